@@ -1,0 +1,7 @@
+#include "commands.h"
+
+namespace velmora {
+
+void add_commands(Dispatcher&, Reader&) {}
+
+}  // namespace velmora

@@ -1,0 +1,11 @@
+// The command table the page may call.
+#pragma once
+
+#include "dispatcher.h"
+#include "reader.h"
+
+namespace velmora {
+
+void add_commands(Dispatcher& dispatcher, Reader& reader);
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+// Runs the page's named commands, on the main thread or on the worker threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json.h"
+#include "worker_pool.h"
+
+namespace velmora {
+
+using Bytes = std::vector<std::uint8_t>;
+// What a command answers: a JSON value, or raw bytes that reach the page as binary data.
+using Result = std::variant<Json, Bytes>;
+
+// Sends one message page-ward on a channel the page passed as an argument; any thread may call it.
+using Progress = std::function<void(const Json& message)>;
+
+struct Call {
+  Json args = Json::object();
+  std::map<std::string, Progress, std::less<>> channels;
+};
+
+// A command's failure, carrying the message the page shows.
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Reply {
+  std::function<void(Result)> done;
+  std::function<void(std::string)> failed;
+};
+
+enum class Runs { on_main_thread, as_task };
+
+class Dispatcher {
+ public:
+  using Handler = std::function<Result(const Call&)>;
+  // Hands a task to the main thread's loop.
+  using ToMain = std::function<void(std::function<void()>)>;
+
+  Dispatcher(ToMain to_main, std::size_t worker_threads);
+
+  void add(std::string name, Runs runs, Handler handler);
+
+  // Called on the main thread; `reply` is always answered on the main thread.
+  void dispatch(const std::string& name, Call call, Reply reply);
+
+ private:
+  struct Command {
+    Runs runs;
+    Handler handler;
+  };
+
+  ToMain to_main_;
+  std::map<std::string, Command, std::less<>> commands_;
+  WorkerPool workers_;  // last, so its threads stop before the table goes
+};
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#include "opened_files.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include "text.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+namespace {
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The text after the last dot of the final component, unless that dot opens the name.
+bool is_shared_file_name(std::string_view component) {
+  const auto dot = component.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const auto extension = component.substr(dot + 1);
+  return ascii_iequals(extension, "biblestudy") || ascii_iequals(extension, "biblebackup");
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);  // follows links
+  if (error || size > opened_file_limit) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments,
+                                            const fs::path& working_folder) {
+  std::vector<OpenedFile> files;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const fs::path argument = arguments[i];
+    const std::string name = argument.filename().string();
+    if (!is_shared_file_name(name)) continue;
+    const fs::path path = argument.is_absolute() ? argument : working_folder / argument;
+    if (auto text = read_text(path)) files.push_back({to_valid_utf8(name), std::move(*text)});
+  }
+  return files;
+}
+
+Json to_json(const OpenedFile& file) { return Json{{"name", file.name}, {"text", file.text}}; }
+
+}  // namespace velmora

@@ -1,0 +1,28 @@
+// Study and backup files named on a command line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "json.h"
+
+namespace velmora {
+
+struct OpenedFile {
+  std::string name;  // the file's own name, without its folder
+  std::string text;  // its whole content
+};
+
+inline constexpr std::uintmax_t opened_file_limit = 20'971'520;
+
+// Keeps, in order, the arguments after the program's own path that name readable
+// UTF-8 `.biblestudy` or `.biblebackup` files of at most 20 MiB; relative paths are
+// taken from `working_folder`. Everything else is skipped without a word.
+std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments,
+                                            const std::filesystem::path& working_folder);
+
+Json to_json(const OpenedFile& file);
+
+}  // namespace velmora

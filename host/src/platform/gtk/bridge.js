@@ -1,0 +1,77 @@
+// The reader's bridge, defined before any page script runs. The page reaches it only
+// through js/host; the host calls `deliver` and `emit` with values, never spliced text.
+(() => {
+  'use strict';
+  const handlers = window.webkit.messageHandlers;
+  const channelKey = Symbol('channel');
+  const channels = new Map();
+  const listeners = new Map();
+  let lastChannel = 0;
+
+  // Results arrive as JSON text (which keeps key order) or as an ArrayBuffer.
+  const decode = (value) => (value instanceof ArrayBuffer ? value : JSON.parse(value));
+  // A failure reaches the page as the host's plain message string.
+  const plain = (failure) => (failure instanceof Error ? failure.message : failure);
+
+  function invoke(command, args) {
+    const values = {};
+    const used = {};
+    for (const [key, value] of Object.entries(args ?? {})) {
+      if (value && value[channelKey]) used[key] = value[channelKey];
+      else values[key] = value;
+    }
+    const forget = () => Object.values(used).forEach((id) => channels.delete(id));
+    return handlers.velmora.postMessage(JSON.stringify({ command, args: values, channels: used })).then(
+      (value) => { forget(); return decode(value); },
+      (failure) => { forget(); throw plain(failure); });
+  }
+
+  function channel(onMessage) {
+    const id = ++lastChannel;
+    channels.set(id, onMessage);
+    return Object.freeze({ [channelKey]: id });
+  }
+
+  function listen(event, handler) {
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    listeners.get(event).add(handler);
+    return () => listeners.get(event).delete(handler);
+  }
+
+  function deliver(id, message) {
+    channels.get(id)?.(JSON.parse(message));
+  }
+
+  function emit(event, payload) {
+    for (const handler of [...(listeners.get(event) ?? [])]) {
+      try {
+        handler({ event, payload: JSON.parse(payload) });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  Object.defineProperty(window, 'velmoraHost', {
+    value: Object.freeze({ invoke, channel, listen, deliver, emit }),
+  });
+
+  // Links meant for a new window (or opened with Ctrl or Shift) go to the system's program.
+  const external = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a[href], area[href]') : null;
+    if (!link) return;
+    const target = link.getAttribute('target') || document.querySelector('base[target]')?.getAttribute('target');
+    if (target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
+    let address;
+    try {
+      address = new URL(link.href, document.baseURI);
+    } catch {
+      return;
+    }
+    if (!external.has(address.protocol)) return;
+    event.preventDefault();
+    handlers['velmora-open'].postMessage(address.href);
+  });
+})();

@@ -1,0 +1,273 @@
+#include "web_window.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "../../settings.h"
+#include "bridge_script.h"
+#include "opener.h"
+
+namespace velmora::platform::gtk {
+namespace {
+
+constexpr const char* page_scheme = "app";
+constexpr const char* page_origin = "app://main/";
+constexpr const char* command_handler = "velmora";
+constexpr const char* link_handler = "velmora-open";
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Page storage (IndexedDB, Web Storage) lasts only with a persistent session.
+WebKitNetworkSession* persistent_session(GtkApplication* app) {
+  const char* id = g_application_get_application_id(G_APPLICATION(app));
+  g_autofree char* data = g_build_filename(g_get_user_data_dir(), id, "web-view", nullptr);
+  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), id, nullptr);
+  return webkit_network_session_new(data, cache);
+}
+
+void enable_feature(WebKitSettings* settings, const char* identifier) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0)
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
+// A reply the page waits for, answered once from the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void done(Result result) {
+    JSCValue* value;
+    if (auto* json = std::get_if<Json>(&result)) {
+      // As text: building a JS object natively would lose the key order.
+      value = jsc_value_new_string(context, json_text(*json).c_str());
+    } else {
+      auto& bytes = std::get<Bytes>(result);
+      value = jsc_value_new_array_buffer(context, g_memdup2(bytes.data(), bytes.size()), bytes.size(), g_free,
+                                         nullptr);
+    }
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+  void failed(const std::string& message) {
+    webkit_script_message_reply_return_error_message(reply, message.c_str());
+  }
+};
+
+}  // namespace
+
+WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands,
+                     ToMain to_main, bool automation)
+    : app_(app),
+      settings_(settings),
+      page_(std::move(page)),
+      commands_(std::move(commands)),
+      to_main_(std::move(to_main)),
+      context_(webkit_web_context_new()) {
+  webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
+  // Secure and CORS-enabled, but never local: module scripts would then fail to load.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, page_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, page_scheme);
+
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(&WebWindow::on_automation_started), this);
+    g_application_hold(G_APPLICATION(app_));  // until the driver asks for the window
+  } else {
+    build(false);
+  }
+}
+
+WebWindow::~WebWindow() { g_object_unref(context_); }
+
+WebKitWebView* WebWindow::build(bool automation) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-with-reply-received::velmora", G_CALLBACK(&WebWindow::on_command),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, command_handler, nullptr);
+  g_signal_connect(content, "script-message-received::velmora-open", G_CALLBACK(&WebWindow::on_open_link),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, link_handler, nullptr);
+
+  WebKitSettings* web_settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
+  enable_feature(web_settings, "CaretPositionFromPoint");
+
+  WebKitNetworkSession* session = automation ? webkit_web_context_get_network_session_for_automation(context_)
+                                             : persistent_session(app_);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session,
+                                       "user-content-manager", content, "settings", web_settings,
+                                       "is-controlled-by-automation", automation, nullptr));
+  if (!automation) g_object_unref(session);
+  g_object_unref(web_settings);
+  g_object_unref(content);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
+
+  window_ = GTK_WINDOW(gtk_application_window_new(app_));
+  gtk_window_set_title(window_, settings_.title.c_str());
+  gtk_window_set_default_size(window_, settings_.width, settings_.height);
+  gtk_window_set_resizable(window_, TRUE);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), settings_.min_width, settings_.min_height);
+  gtk_window_set_child(window_, GTK_WIDGET(view_));
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWindow*, gpointer self) {
+                     auto* me = static_cast<WebWindow*>(self);
+                     me->window_ = nullptr;
+                     me->view_ = nullptr;
+                   }),
+                   this);
+
+  const std::string address = std::string(page_origin) + settings_.page;
+  webkit_web_view_load_uri(view_, address.c_str());
+  gtk_window_present(window_);
+  return view_;
+}
+
+void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  std::optional<ServedFile> file;
+  try {
+    file = me->page_(webkit_uri_scheme_request_get_path(request));
+  } catch (const std::exception& error) {
+    g_autoptr(GError) failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
+    webkit_uri_scheme_request_finish_error(request, failure);
+    return;
+  }
+  GInputStream* stream;
+  gint64 length = 0;
+  if (file) {
+    auto* body = new std::string(std::move(file->body));
+    length = static_cast<gint64>(body->size());
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                                         [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+    stream = g_memory_input_stream_new_from_bytes(bytes);
+  } else {
+    stream = g_memory_input_stream_new();
+  }
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  const char* type = file ? file->content_type.c_str() : "text/plain";
+  webkit_uri_scheme_response_set_content_type(response, type);
+  if (!file) webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type);
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              std::string(settings::content_security_policy).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  g_autofree char* text = jsc_value_to_string(message);
+  Json request = Json::parse(text ? text : "", nullptr, false);
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
+    pending->failed("The reader could not understand that request.");
+    return TRUE;
+  }
+  Call call;
+  if (request.contains("args") && request["args"].is_object()) call.args = request["args"];
+  if (request.contains("channels") && request["channels"].is_object())
+    for (const auto& [key, id] : request["channels"].items())
+      if (id.is_number_integer())
+        call.channels.emplace(key, [me, channel = id.get<int>()](const Json& progress) {
+          me->to_main_([me, channel, progress] { me->deliver(channel, progress); });
+        });
+  me->commands_(request["command"].get<std::string>(), std::move(call),
+                Reply{[pending](Result result) { pending->done(std::move(result)); },
+                      [pending](std::string failure) { pending->failed(failure); }});
+  return TRUE;
+}
+
+void WebWindow::on_open_link(WebKitUserContentManager*, JSCValue* message, gpointer) {
+  g_autofree char* address = jsc_value_to_string(message);
+  if (address && is_external_address(address)) open_in_system(address);
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && g_str_has_prefix(address, page_origin)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // The view never leaves the page and never opens a second window.
+  webkit_policy_decision_ignore(decision);
+  if (is_external_address(address)) open_in_system(address);
+  return TRUE;
+}
+
+void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(settings::product_name).c_str());
+  webkit_application_info_set_version(info, 0, 2, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&WebWindow::on_create_automated_view), self);
+}
+
+WebKitWebView* WebWindow::on_create_automated_view(WebKitAutomationSession*, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  if (me->view_) return me->view_;
+  WebKitWebView* view = me->build(true);
+  g_application_release(G_APPLICATION(me->app_));  // the window now keeps the application
+  return view;
+}
+
+void WebWindow::call_page(const char* body, GVariant* arguments) {
+  if (!view_) {
+    g_variant_unref(g_variant_ref_sink(arguments));
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view_, body, -1, arguments, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+}
+
+void WebWindow::deliver(int channel, const Json& message) {
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "channel", g_variant_new_int32(channel));
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(json_text(message).c_str()));
+  call_page("velmoraHost.deliver(channel, message)", g_variant_builder_end(&arguments));
+}
+
+void WebWindow::send_event(std::string_view name, const Json& payload) {
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(std::string(name).c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_text(payload).c_str()));
+  call_page("velmoraHost.emit(name, payload)", g_variant_builder_end(&arguments));
+}
+
+void WebWindow::bring_forward() {
+  if (!window_) return;
+  gtk_window_unminimize(window_);
+  gtk_window_present(window_);
+}
+
+}  // namespace velmora::platform::gtk

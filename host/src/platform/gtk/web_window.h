@@ -1,0 +1,53 @@
+// The reader window: a GTK window holding a WebKit view that shows the embedded page
+// and carries the bridge between the page and the commands.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+
+#include "../platform.h"
+
+namespace velmora::platform::gtk {
+
+class WebWindow final : public Window {
+ public:
+  using ToMain = std::function<void(std::function<void()>)>;
+
+  // With `automation`, the window waits for a WebDriver session to ask for its view.
+  WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands,
+            ToMain to_main, bool automation);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  void send_event(std::string_view name, const Json& payload) override;
+  void bring_forward() override;
+
+ private:
+  WebKitWebView* build(bool automation);
+  void call_page(const char* body, GVariant* arguments);
+  void deliver(int channel, const Json& message);
+
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static void on_open_link(WebKitUserContentManager*, JSCValue* message, gpointer);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_create_automated_view(WebKitAutomationSession*, gpointer self);
+
+  GtkApplication* app_;
+  WindowSettings settings_;
+  PageSource page_;
+  CommandSink commands_;
+  ToMain to_main_;
+  WebKitWebContext* context_ = nullptr;
+  GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace velmora::platform::gtk

@@ -1,0 +1,49 @@
+// The state every command shares: three fields, each behind its own lock.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "opened_files.h"
+
+namespace velmora {
+
+// A value that is only reached while holding its own lock.
+template <class T>
+class Guarded {
+ public:
+  Guarded() = default;
+  explicit Guarded(T value) : value_(std::move(value)) {}
+
+  template <class Action>
+  decltype(auto) with(Action&& action) {
+    std::lock_guard lock(mutex_);
+    return std::forward<Action>(action)(value_);
+  }
+
+ private:
+  std::mutex mutex_;
+  T value_{};
+};
+
+// The newer version found by the last update check.
+struct PendingUpdate {
+  std::string version;
+  std::string notes;
+  std::string url;
+  std::string signature;
+};
+
+struct Reader {
+  explicit Reader(std::vector<OpenedFile> launch_files) : opened(std::move(launch_files)) {}
+
+  Guarded<std::vector<OpenedFile>> opened;
+  Guarded<std::optional<PendingUpdate>> update;
+  Guarded<std::filesystem::path> folder;
+};
+
+}  // namespace velmora

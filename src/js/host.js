@@ -1,0 +1,102 @@
+// The page's one way to the host: inside the reader each operation sends a command
+// over the bridge; in a plain browser files live in IndexedDB instead.
+
+const bridge = globalThis.velmoraHost;
+
+const inAppOnly = 'This works in the installed reader.';
+
+function onlyInApp() {
+  return Promise.reject(new Error(inAppOnly));
+}
+
+// A new progress channel for one call, reporting each [done, total] message.
+function follow(onProgress) {
+  return bridge.channel(([done, total]) => onProgress(done, total));
+}
+
+const windows = {
+  app: true,
+  start: () => bridge.invoke('start'),
+  read: (name) => bridge.invoke('read_file', { name }),
+  write: (name, text) => bridge.invoke('write_file', { name, text }),
+  remove: (name) => bridge.invoke('remove_file', { name }),
+  bibles: () => bridge.invoke('list_bibles'),
+  saveCopy: (name, text) => bridge.invoke('save_copy', { name, text }),
+  openFolder: () => bridge.invoke('open_folder'),
+  chooseFolder: () => bridge.invoke('choose_folder'),
+  useStandardFolder: () => bridge.invoke('use_standard_folder'),
+  downloadBible: (id, onProgress) => bridge.invoke('download_bible', { id, progress: follow(onProgress) }),
+  checkUpdate: () => bridge.invoke('check_update'),
+  installUpdate: (onProgress) => bridge.invoke('install_update', { progress: follow(onProgress) }),
+  onSharedFile: (action) => {
+    bridge.listen('shared-file', (event) => action(event.payload));
+  },
+};
+
+// Opens "reader-files", runs one request in one transaction and closes the database again.
+function run(mode, request) {
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open('reader-files', 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore('files');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      let transaction;
+      let asked;
+      try {
+        transaction = database.transaction('files', mode);
+        asked = request(transaction.objectStore('files'));
+      } catch (error) {
+        database.close();
+        reject(error);
+        return;
+      }
+      transaction.oncomplete = () => {
+        database.close();
+        resolve(asked.result);
+      };
+      transaction.onabort = () => {
+        database.close();
+        reject(transaction.error ?? new Error('The file could not be saved.'));
+      };
+    };
+  });
+}
+
+function saveInBrowser(name, text) {
+  const address = URL.createObjectURL(new Blob([text]));
+  const link = document.createElement('a');
+  link.href = address;
+  link.download = name;
+  link.click();
+  URL.revokeObjectURL(address);
+  return Promise.resolve(true);
+}
+
+const browser = {
+  app: false,
+  start: () =>
+    Promise.resolve({
+      folder: 'This web browser',
+      standard: true,
+      missing: false,
+      version: 'preview',
+      updates: false,
+      opened: [],
+    }),
+  read: (name) => run('readonly', (files) => files.get(name)).then((text) => text ?? null),
+  write: (name, text) => run('readwrite', (files) => files.put(text, name)).then(() => null),
+  remove: (name) => run('readwrite', (files) => files.delete(name)).then(() => null),
+  bibles: () =>
+    run('readonly', (files) => files.getAllKeys()).then((keys) => keys.filter((key) => key.startsWith('bibles/'))),
+  saveCopy: saveInBrowser,
+  openFolder: onlyInApp,
+  chooseFolder: onlyInApp,
+  useStandardFolder: onlyInApp,
+  downloadBible: onlyInApp,
+  checkUpdate: () => Promise.resolve(null),
+  installUpdate: onlyInApp,
+  onSharedFile: () => {},
+};
+
+export const host = bridge ? windows : browser;

@@ -1,0 +1,101 @@
+// The real reader under Xvfb and a D-Bus session (run through tests/support/with-desktop).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, writeFile, readFile, mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startReader } from '../support/webdriver.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+let reader;
+
+before(async () => {
+  reader = await startReader(binary);
+  await reader.waitFor('return document.documentElement.dataset.ready === "true"', 'the page');
+});
+after(() => reader?.quit());
+
+test('the window shows the embedded page under its title, with the bridge present', async () => {
+  assert.equal(await reader.get('/title'), 'Velmora Bible Reader');
+  assert.equal(await reader.get('/url'), 'app://main/index.html');
+  const page = await reader.run(`
+    const done = arguments[arguments.length - 1];
+    import('/js/host.js').then(({ host }) => done({ app: host.app, text: document.getElementById('status').textContent }));`);
+  assert.deepEqual(page, { app: true, text: 'Velmora Bible Reader is running.' });
+});
+
+test('every response carries the content security policy; a missing file is a 404', async () => {
+  const answers = await reader.run(`
+    const done = arguments[arguments.length - 1];
+    Promise.all(['/index.html', '/no-such-file.js'].map((p) => fetch(p).then((r) =>
+      ({ status: r.status, policy: r.headers.get('content-security-policy'), type: r.headers.get('content-type') }))))
+      .then(done, (e) => done(String(e)));`);
+  const policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'";
+  assert.deepEqual(answers[0], { status: 200, policy, type: 'text/html; charset=utf-8' });
+  assert.equal(answers[1].status, 404);
+  assert.equal(answers[1].policy, policy);
+});
+
+test('the page cannot reach the network itself', async () => {
+  const outcome = await reader.run(`
+    const done = arguments[arguments.length - 1];
+    fetch('https://example.com/').then(() => done('reached'), () => done('refused'));`);
+  assert.equal(outcome, 'refused');
+});
+
+test('an unknown command is refused with a plain message string', async () => {
+  const failure = await reader.run(`
+    const done = arguments[arguments.length - 1];
+    velmoraHost.invoke('format_disk', {}).then(() => done('answered'), (f) => done({ type: typeof f, text: f }));`);
+  assert.equal(failure.type, 'string');
+  assert.match(failure.text, /format_disk/);
+});
+
+test('a second launch hands its study file to the running window and opens none of its own', async () => {
+  await reader.run(`
+    const done = arguments[arguments.length - 1];
+    import('/js/host.js').then(({ host }) => {
+      window.sharedFiles = [];
+      host.onSharedFile((file) => window.sharedFiles.push(file));
+      done(true);
+    });`);
+  const folder = await mkdtemp(path.join(tmpdir(), 'launch-'));
+  const text = '{"title":"Grace – ünïcode"}';
+  await writeFile(path.join(folder, 'shared.biblestudy'), text);
+  await writeFile(path.join(folder, 'ignored.txt'), 'no');
+  // Relative names are taken from the later launch's own working folder.
+  await promisify(execFile)(binary, ['shared.biblestudy', 'ignored.txt'], { cwd: folder, timeout: 20000 });
+  const files = await reader.waitFor('return window.sharedFiles.length && window.sharedFiles', 'the shared file');
+  await sleep(300);
+  assert.deepEqual(await reader.script('return window.sharedFiles'), [{ name: 'shared.biblestudy', text }]);
+  assert.deepEqual(Object.keys(files[0]), ['name', 'text']);
+  assert.equal((await reader.get('/window/handles')).length, 1);
+});
+
+test('a link to a new window opens in the system browser and the page stays', async () => {
+  // The test desktop's default browser only records the address it is given.
+  const opened = path.join(process.env.XDG_CACHE_HOME, 'opened-address');
+  await mkdir(path.join(process.env.XDG_DATA_HOME, 'applications'), { recursive: true });
+  await writeFile(path.join(process.env.XDG_DATA_HOME, 'applications', 'record-address.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Record\nExec=sh -c 'printf %s "$1" > ${opened}' sh %u\nMimeType=x-scheme-handler/https;\n`);
+  await writeFile(path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=record-address.desktop\n');
+  await reader.script(`
+    const link = document.createElement('a');
+    link.href = 'https://example.org/read?book=JHN';
+    link.target = '_blank';
+    link.textContent = 'outside';
+    document.body.append(link);
+    link.click();`);
+  let address = '';
+  for (let tries = 0; tries < 100 && !address; tries += 1) {
+    address = await readFile(opened, 'utf8').catch(() => '');
+    if (!address) await sleep(100);
+  }
+  assert.equal(address, 'https://example.org/read?book=JHN');
+  assert.equal(await reader.get('/url'), 'app://main/index.html');
+  assert.equal((await reader.get('/window/handles')).length, 1);
+});
