@@ -8,8 +8,10 @@
   const listeners = new Map();
   let lastChannel = 0;
 
-  // Results arrive as JSON text (which keeps key order) or as an ArrayBuffer.
-  const decode = (value) => (value instanceof ArrayBuffer ? value : JSON.parse(value));
+  // Results arrive as JSON text (which keeps key order), or as "~" and the page path
+  // where binary data waits to be fetched once.
+  const decode = (value) =>
+    value.startsWith('~') ? fetch(value.slice(1)).then((response) => response.arrayBuffer()) : JSON.parse(value);
   // A failure reaches the page as the host's plain message string.
   const plain = (failure) => (failure instanceof Error ? failure.message : failure);
 

@@ -16,6 +16,7 @@ constexpr const char* page_scheme = "app";
 constexpr const char* page_origin = "app://main/";
 constexpr const char* command_handler = "velmora";
 constexpr const char* link_handler = "velmora-open";
+constexpr const char* parked_prefix = "/~result/";
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -50,16 +51,8 @@ struct PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  void done(Result result) {
-    JSCValue* value;
-    if (auto* json = std::get_if<Json>(&result)) {
-      // As text: building a JS object natively would lose the key order.
-      value = jsc_value_new_string(context, json_text(*json).c_str());
-    } else {
-      auto& bytes = std::get<Bytes>(result);
-      value = jsc_value_new_array_buffer(context, g_memdup2(bytes.data(), bytes.size()), bytes.size(), g_free,
-                                         nullptr);
-    }
+  void done(const std::string& text) {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
@@ -142,11 +135,31 @@ WebKitWebView* WebWindow::build(bool automation) {
   return view_;
 }
 
+// JSON results travel as text, since a value built natively would lose its key order.
+// Bytes cannot travel in a reply at all (an ArrayBuffer arrives as an empty object), so
+// they wait under a one-time page path that the bridge fetches; "~" marks that path,
+// as no JSON text begins with it.
+std::string WebWindow::reply_text(Result result) {
+  if (auto* json = std::get_if<Json>(&result)) return json_text(*json);
+  g_autofree char* token = g_uuid_string_random();
+  std::string path = std::string(parked_prefix) + token;
+  parked_.insert_or_assign(path, std::move(std::get<Bytes>(result)));
+  return "~" + path;
+}
+
+std::optional<ServedFile> WebWindow::find(const char* path) {
+  const auto found = parked_.find(path);
+  if (found == parked_.end()) return page_(path);
+  ServedFile file{"application/octet-stream", std::string(found->second.begin(), found->second.end())};
+  parked_.erase(found);
+  return file;
+}
+
 void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
   std::optional<ServedFile> file;
   try {
-    file = me->page_(webkit_uri_scheme_request_get_path(request));
+    file = me->find(webkit_uri_scheme_request_get_path(request));
   } catch (const std::exception& error) {
     g_autoptr(GError) failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
     webkit_uri_scheme_request_finish_error(request, failure);
@@ -196,7 +209,7 @@ gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, Web
           me->to_main_([me, channel, progress] { me->deliver(channel, progress); });
         });
   me->commands_(request["command"].get<std::string>(), std::move(call),
-                Reply{[pending](Result result) { pending->done(std::move(result)); },
+                Reply{[me, pending](Result result) { pending->done(me->reply_text(std::move(result))); },
                       [pending](std::string failure) { pending->failed(failure); }});
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <webkit/webkit.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "../platform.h"
@@ -28,6 +29,8 @@ class WebWindow final : public Window {
 
  private:
   WebKitWebView* build(bool automation);
+  std::string reply_text(Result result);
+  std::optional<ServedFile> find(const char* path);
   void call_page(const char* body, GVariant* arguments);
   void deliver(int channel, const Json& message);
 
@@ -48,6 +51,7 @@ class WebWindow final : public Window {
   WebKitWebContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
+  std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
 };
 
 }  // namespace velmora::platform::gtk
