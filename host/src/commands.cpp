@@ -1,7 +1,33 @@
 #include "commands.h"
 
+#include "file_commands.h"
+#include "reader_folder.h"
+
 namespace velmora {
 
-void add_commands(Dispatcher&, Reader&) {}
+void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services) {
+  dispatcher.add("start", Runs::on_main_thread, [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
+  dispatcher.add("open_folder", Runs::on_main_thread, [&reader, &services](const Call&) -> Result {
+    open_reader_folder(reader, services);
+    return nullptr;
+  });
+  dispatcher.add("choose_folder", Runs::as_task, [&reader, &services](const Call&) -> Result { return choose_folder(reader, services); });
+  dispatcher.add("use_standard_folder", Runs::as_task,
+                 [&reader, &services](const Call&) -> Result { return use_standard_folder(reader, services); });
+  dispatcher.add("read_file", Runs::as_task,
+                 [&reader](const Call& call) -> Result { return read_reader_file(reader, call.text("name")); });
+  dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
+    write_reader_file(reader, call.text("name"), call.text("text"));
+    return nullptr;
+  });
+  dispatcher.add("remove_file", Runs::as_task, [&reader](const Call& call) -> Result {
+    remove_reader_file(reader, call.text("name"));
+    return nullptr;
+  });
+  dispatcher.add("list_bibles", Runs::as_task, [&reader](const Call&) -> Result { return list_bibles(reader); });
+  dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
+    return save_copy(services, call.text("name"), call.text("text"));
+  });
+}
 
 }  // namespace velmora

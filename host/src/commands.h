@@ -2,10 +2,11 @@
 #pragma once
 
 #include "dispatcher.h"
+#include "platform/platform.h"
 #include "reader.h"
 
 namespace velmora {
 
-void add_commands(Dispatcher& dispatcher, Reader& reader);
+void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services);
 
 }  // namespace velmora

@@ -21,15 +21,22 @@ using Result = std::variant<Json, Bytes>;
 // Sends one message page-ward on a channel the page passed as an argument; any thread may call it.
 using Progress = std::function<void(const Json& message)>;
 
-struct Call {
-  Json args = Json::object();
-  std::map<std::string, Progress, std::less<>> channels;
-};
-
 // A command's failure, carrying the message the page shows.
 class CommandError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+struct Call {
+  Json args = Json::object();
+  std::map<std::string, Progress, std::less<>> channels;
+
+  // The text argument `key`; a request without it fails.
+  std::string text(const std::string& key) const {
+    const auto found = args.find(key);
+    if (found == args.end() || !found->is_string()) throw CommandError("The request has no " + key + ".");
+    return found->get<std::string>();
+  }
 };
 
 struct Reply {

@@ -35,7 +35,8 @@ struct Running {
 }  // namespace
 
 int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
-  Running running;
+  const auto desktop = platform::make_desktop();
+  Running running;  // after the desktop, so it ends first
   platform::Lifecycle lifecycle{
       // The desktop has taken the single-instance lock and registered its services
       // (single instance, opener, dialogs, updater) before this runs.
@@ -45,7 +46,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
                 std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             running.dispatcher = std::make_unique<Dispatcher>(
                 [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
-            add_commands(*running.dispatcher, *running.reader);
+            add_commands(*running.dispatcher, *running.reader, desktop);
             try {
               running.window = &desktop.open_window(
                   main_window(), [page](std::string_view path) { return serve_page_file(page, path); },
@@ -66,7 +67,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
             running.window->bring_forward();
           },
   };
-  return platform::run_desktop(settings::application_id, argc, argv, std::move(lifecycle));
+  return desktop->run(settings::application_id, argc, argv, std::move(lifecycle));
 }
 
 }  // namespace velmora

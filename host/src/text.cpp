@@ -31,7 +31,37 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at) {
   return length;
 }
 
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+char32_t decode(std::string_view bytes, std::size_t at, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+  return c;
+}
+
 }  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t length = sequence_length(text, start);
+    if (length == 0 || !is_white_space(decode(text, start, length))) break;
+    start += length;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    std::size_t lead = end - 1;
+    while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+    const std::size_t length = sequence_length(text, lead);
+    if (length != end - lead || !is_white_space(decode(text, lead, length))) break;
+    end = lead;
+  }
+  return text.substr(start, end - start);
+}
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {

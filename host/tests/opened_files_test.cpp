@@ -1,9 +1,8 @@
 #include "opened_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using velmora::select_opened_files;
@@ -12,18 +11,7 @@ namespace {
 
 class OpenedFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("opened-" + std::to_string(getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
-    return folder / name;
-  }
+  fs::path write(const std::string& name, const std::string& bytes) { return write_file(folder / name, bytes); }
   fs::path sized(const std::string& name, std::uintmax_t size) {
     write(name, "");
     fs::resize_file(folder / name, size);  // sparse: only zero bytes, which are valid UTF-8
@@ -35,7 +23,8 @@ class OpenedFiles : public testing::Test {
     return out;
   }
 
-  fs::path folder;
+  TempFolder temp;
+  const fs::path& folder = temp.path;
 };
 
 TEST_F(OpenedFiles, KeepsOnlyReadableStudyAndBackupFilesInCommandLineOrder) {

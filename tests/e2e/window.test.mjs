@@ -11,9 +11,12 @@ import { startReader } from '../support/webdriver.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 let reader;
+let launchFolder;
 
 before(async () => {
-  reader = await startReader(binary);
+  launchFolder = await mkdtemp(path.join(tmpdir(), 'launch-'));
+  await writeFile(path.join(launchFolder, 'first.biblestudy'), '{"title":"First"}');
+  reader = await startReader(binary, { args: [path.join(launchFolder, 'first.biblestudy')] });
   await reader.waitFor('return document.documentElement.dataset.ready === "true"', 'the page');
 });
 after(() => reader?.quit());
@@ -25,6 +28,34 @@ test('the window shows the embedded page under its title, with the bridge presen
     const done = arguments[arguments.length - 1];
     import('/js/host.js').then(({ host }) => done({ app: host.app, text: document.getElementById('status').textContent }));`);
   assert.deepEqual(page, { app: true, text: 'Velmora Bible Reader is running.' });
+});
+
+const inPage = (body) => reader.run(`
+  const done = arguments[arguments.length - 1];
+  import('/js/host.js').then(async ({ host }) => done(await (async () => { ${body} })()))
+    .catch((failure) => done({ failure: failure.message ?? failure }));`);
+
+test('start reports the standard folder and the launch files, then the page keeps files there', async () => {
+  // Key order is checked in the page: WebDriver's own answer does not keep it.
+  const [first, keys] = await inPage('const record = await host.start(); return [record, Object.keys(record)];');
+  const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
+  assert.deepEqual(keys, ['folder', 'standard', 'missing', 'version', 'updates', 'opened']);
+  assert.deepEqual(first, {
+    folder: library, standard: true, missing: false, version: '0.2.1', updates: true,
+    opened: [{ name: 'first.biblestudy', text: '{"title":"First"}' }],
+  });
+  assert.deepEqual((await inPage('return host.start();')).opened, []);
+
+  const files = await inPage(`
+    const never = await host.read('studies.json');
+    await host.write('notes.json', '[{"id":"ü"}]');
+    await host.write('bibles/added-x.json', '{}');
+    return { never, notes: await host.read('notes.json'), bibles: await host.bibles(),
+      refused: await host.write('Notes.json', 'x').catch((f) => f) };`);
+  assert.deepEqual(files, {
+    never: null, notes: '[{"id":"ü"}]', bibles: ['bibles/added-x.json'], refused: 'That file name is not allowed.',
+  });
+  assert.equal(await readFile(path.join(library, 'notes.json'), 'utf8'), '[{"id":"ü"}]');
 });
 
 test('every response carries the content security policy; a missing file is a 404', async () => {
@@ -59,7 +90,7 @@ test('a second launch hands its study file to the running window and opens none 
     const done = arguments[arguments.length - 1];
     import('/js/host.js').then(({ host }) => {
       window.sharedFiles = [];
-      host.onSharedFile((file) => window.sharedFiles.push(file));
+      host.onSharedFile((file) => window.sharedFiles.push({ file, keys: Object.keys(file) }));
       done(true);
     });`);
   const folder = await mkdtemp(path.join(tmpdir(), 'launch-'));
@@ -68,10 +99,10 @@ test('a second launch hands its study file to the running window and opens none 
   await writeFile(path.join(folder, 'ignored.txt'), 'no');
   // Relative names are taken from the later launch's own working folder.
   await promisify(execFile)(binary, ['shared.biblestudy', 'ignored.txt'], { cwd: folder, timeout: 20000 });
-  const files = await reader.waitFor('return window.sharedFiles.length && window.sharedFiles', 'the shared file');
+  await reader.waitFor('return window.sharedFiles.length', 'the shared file');
   await sleep(300);
-  assert.deepEqual(await reader.script('return window.sharedFiles'), [{ name: 'shared.biblestudy', text }]);
-  assert.deepEqual(Object.keys(files[0]), ['name', 'text']);
+  assert.deepEqual(await reader.script('return window.sharedFiles'),
+    [{ file: { name: 'shared.biblestudy', text }, keys: ['name', 'text'] }]);
   assert.equal((await reader.get('/window/handles')).length, 1);
 });
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +47,40 @@ class Window {
   virtual void bring_forward() = 0;
 };
 
-class Desktop {
+// A save dialog's one file-type filter.
+struct FileFilter {
+  std::string label;    // shown to the user
+  std::string pattern;  // the extension it matches
+};
+
+// The desktop's facilities the commands use.
+class Services {
  public:
-  virtual ~Desktop() = default;
+  virtual ~Services() = default;
+  // The per-user application-data folder of this program; throws with the platform's text.
+  virtual std::filesystem::path application_data_folder() = 0;
+  // Shows a folder in the file manager; throws with the opener's text.
+  virtual void open_folder(const std::filesystem::path& folder) = 0;
+  // The native dialogs block the calling task (never the main thread) until the user
+  // answers; nothing means the user cancelled. They throw with the dialog's text.
+  virtual std::optional<std::filesystem::path> choose_folder(const std::string& title) = 0;
+  virtual std::optional<std::filesystem::path> choose_save_file(const std::string& suggested_name,
+                                                                const FileFilter& filter) = 0;
+  // Full Unicode upper-casing.
+  virtual std::string upper_case(std::string_view text) = 0;
+};
+
+struct Lifecycle;
+
+class Desktop : public Services {
+ public:
   // Runs `task` on the main thread's loop; may be called from any thread.
   virtual void run_on_main(std::function<void()> task) = 0;
   // Builds the window and starts loading its page; throws std::runtime_error when it cannot.
   virtual Window& open_window(const WindowSettings& settings, PageSource page, CommandSink commands) = 0;
+  // Takes the single-instance lock for `application_id` (a later launch hands its
+  // arguments over and ends), then runs the event loop until the window closes.
+  virtual int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) = 0;
 };
 
 struct Lifecycle {
@@ -63,8 +91,7 @@ struct Lifecycle {
   std::function<void(const Launch&)> later_launch;
 };
 
-// Takes the single-instance lock for `application_id` (a later launch hands its
-// arguments over and ends), then runs the event loop until the window closes.
-int run_desktop(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle);
+// The backend's desktop; it outlives everything that uses it.
+std::unique_ptr<Desktop> make_desktop();
 
 }  // namespace velmora::platform

@@ -3,10 +3,14 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "../platform.h"
+#include "dialogs.h"
 #include "web_window.h"
 
 namespace velmora::platform {
@@ -16,10 +20,22 @@ namespace {
 // stays unique so a later plain launch still hands its files to the driven window.
 constexpr const char* automation_flag = "--automation";
 
+Launch launch_of(GApplicationCommandLine* command_line) {
+  int count = 0;
+  g_auto(GStrv) arguments = g_application_command_line_get_arguments(command_line, &count);
+  Launch launch{{arguments, arguments + count}, {}};
+  if (const char* folder = g_application_command_line_get_cwd(command_line)) launch.working_folder = folder;
+  return launch;
+}
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  return false;
+}
+
 class GtkDesktop final : public Desktop {
  public:
-  GtkDesktop(GtkApplication* app, bool automation) : app_(app), automation_(automation) {}
-
   void run_on_main(std::function<void()> task) override {
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
@@ -39,62 +55,108 @@ class GtkDesktop final : public Desktop {
     return *window_;
   }
 
- private:
-  GtkApplication* app_;
-  bool automation_;
-  std::unique_ptr<gtk::WebWindow> window_;
-};
-
-struct Running {
-  Lifecycle lifecycle;
-  bool automation;
-  std::unique_ptr<GtkDesktop> desktop;
-};
-
-Launch launch_of(GApplicationCommandLine* command_line) {
-  int count = 0;
-  g_auto(GStrv) arguments = g_application_command_line_get_arguments(command_line, &count);
-  Launch launch{{arguments, arguments + count}, {}};
-  if (const char* folder = g_application_command_line_get_cwd(command_line)) launch.working_folder = folder;
-  return launch;
-}
-
-int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer data) {
-  auto* running = static_cast<Running*>(data);
-  const Launch launch = launch_of(command_line);
-  if (running->desktop) {
-    running->lifecycle.later_launch(launch);
-    return 0;
+  int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) override {
+    application_id_ = application_id;
+    lifecycle_ = std::move(lifecycle);
+    // Without a display GtkApplication ends the process while it registers, so that is
+    // found out first and reported as a window that could not be opened.
+    if (!gtk_init_check()) {
+      g_autofree char* folder = g_get_current_dir();
+      return lifecycle_.first_launch(*this, {{argv, argv + argc}, folder});
+    }
+    automation_ = has_flag(argc, argv, automation_flag);
+    g_autoptr(GtkApplication) app = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect(app, "command-line", G_CALLBACK(&GtkDesktop::on_command_line), this);
+    const int status = g_application_run(G_APPLICATION(app), argc, argv);
+    cancel_choices();  // a task waiting on a dialog must not keep the program from ending
+    window_.reset();
+    app_ = nullptr;
+    return status;
   }
-  running->desktop = std::make_unique<GtkDesktop>(GTK_APPLICATION(app), running->automation);
-  return running->lifecycle.first_launch(*running->desktop, launch);
-}
 
-bool has_flag(int argc, char** argv, const char* flag) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], flag) == 0) return true;
-  return false;
-}
+  std::filesystem::path application_data_folder() override {
+    return std::filesystem::path(g_get_user_data_dir()) / application_id_;
+  }
+
+  void open_folder(const std::filesystem::path& folder) override {
+    g_autoptr(GFile) file = g_file_new_for_path(folder.c_str());
+    g_autofree char* address = g_file_get_uri(file);
+    g_autoptr(GError) error = nullptr;
+    if (!g_app_info_launch_default_for_uri(address, nullptr, &error)) throw CommandError(error->message);
+  }
+
+  std::optional<std::filesystem::path> choose_folder(const std::string& title) override {
+    return wait_for_choice([this, title](gtk::ChoiceDone done) {
+      gtk::show_folder_chooser(parent(), title, std::move(done));
+    });
+  }
+
+  std::optional<std::filesystem::path> choose_save_file(const std::string& suggested_name,
+                                                        const FileFilter& filter) override {
+    return wait_for_choice([this, suggested_name, filter](gtk::ChoiceDone done) {
+      gtk::show_save_chooser(parent(), suggested_name, filter, std::move(done));
+    });
+  }
+
+  std::string upper_case(std::string_view text) override {
+    g_autofree char* upper = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
+    return upper;
+  }
+
+ private:
+  using Answer = std::promise<gtk::Choice>;
+
+  static int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self) {
+    auto* me = static_cast<GtkDesktop*>(self);
+    const Launch launch = launch_of(command_line);
+    if (me->app_) {
+      me->lifecycle_.later_launch(launch);
+      return 0;
+    }
+    me->app_ = GTK_APPLICATION(app);
+    return me->lifecycle_.first_launch(*me, launch);
+  }
+
+  GtkWindow* parent() { return window_ ? window_->gtk_window() : nullptr; }
+
+  // Shows a dialog on the main thread and blocks this task until it is answered.
+  std::optional<std::filesystem::path> wait_for_choice(std::function<void(gtk::ChoiceDone)> show) {
+    auto answer = std::make_shared<Answer>();
+    auto future = answer->get_future();
+    {
+      std::lock_guard lock(choices_mutex_);
+      choices_.insert(answer);
+    }
+    run_on_main([this, show = std::move(show), answer] {
+      show([this, answer](gtk::Choice choice) { settle(answer, std::move(choice)); });
+    });
+    gtk::Choice choice = future.get();
+    if (auto* failure = std::get_if<std::string>(&choice)) throw CommandError(*failure);
+    return std::get<std::optional<std::filesystem::path>>(choice);
+  }
+
+  void settle(const std::shared_ptr<Answer>& answer, gtk::Choice choice) {
+    std::lock_guard lock(choices_mutex_);
+    if (choices_.erase(answer)) answer->set_value(std::move(choice));
+  }
+
+  void cancel_choices() {
+    std::lock_guard lock(choices_mutex_);
+    for (const auto& answer : choices_) answer->set_value(std::optional<std::filesystem::path>{});
+    choices_.clear();
+  }
+
+  std::string application_id_;
+  Lifecycle lifecycle_;
+  bool automation_ = false;
+  GtkApplication* app_ = nullptr;  // set by the first launch
+  std::unique_ptr<gtk::WebWindow> window_;
+  std::mutex choices_mutex_;
+  std::set<std::shared_ptr<Answer>> choices_;  // dialogs waiting for the user
+};
 
 }  // namespace
 
-int run_desktop(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) {
-  const std::string id(application_id);
-  g_autoptr(GtkApplication) app = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-  Running running{std::move(lifecycle), has_flag(argc, argv, automation_flag), nullptr};
-
-  // Without a display GtkApplication ends the process while it registers, so that is
-  // found out first and reported as a window that could not be opened.
-  if (!gtk_init_check()) {
-    GtkDesktop headless(nullptr, false);
-    std::vector<std::string> arguments(argv, argv + argc);
-    g_autofree char* folder = g_get_current_dir();
-    return running.lifecycle.first_launch(headless, {arguments, folder});
-  }
-  g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &running);
-  const int status = g_application_run(G_APPLICATION(app), argc, argv);
-  running.desktop.reset();
-  return status;
-}
+std::unique_ptr<Desktop> make_desktop() { return std::make_unique<GtkDesktop>(); }
 
 }  // namespace velmora::platform

@@ -27,6 +27,8 @@ class WebWindow final : public Window {
   void send_event(std::string_view name, const Json& payload) override;
   void bring_forward() override;
 
+  GtkWindow* gtk_window() const { return window_; }
+
  private:
   WebKitWebView* build(bool automation);
   std::string reply_text(Result result);

@@ -1,0 +1,23 @@
+// Reading, writing, removing and listing the reader's files, and saving a copy anywhere.
+#pragma once
+
+#include <string>
+
+#include "json.h"
+#include "platform/platform.h"
+#include "reader.h"
+
+namespace velmora {
+
+// The text of the file, or `null` when it is not there.
+Json read_reader_file(Reader& reader, const std::string& name);
+void write_reader_file(Reader& reader, const std::string& name, const std::string& text);
+void remove_reader_file(Reader& reader, const std::string& name);
+Json list_bibles(Reader& reader);
+
+// The save dialog's one filter for a suggested name: its extension ("txt" without a dot).
+platform::FileFilter save_filter(platform::Services& services, const std::string& name);
+// True when saved, false when the user cancelled the dialog.
+bool save_copy(platform::Services& services, const std::string& name, const std::string& text);
+
+}  // namespace velmora

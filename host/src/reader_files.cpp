@@ -1,0 +1,64 @@
+#include "reader_files.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dispatcher.h"
+#include "platform/files.h"
+#include "text.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+bool is_reader_file_name(std::string_view name) {
+  static constexpr std::array<std::string_view, 3> fixed = {"settings.json", "notes.json", "studies.json"};
+  if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) return true;
+  constexpr std::string_view folder = "bibles/", extension = ".json";
+  if (name.size() <= folder.size() + extension.size() || !name.starts_with(folder) || !name.ends_with(extension))
+    return false;
+  const auto stem = name.substr(folder.size(), name.size() - folder.size() - extension.size());
+  return std::all_of(stem.begin(), stem.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+std::optional<fs::path> reader_file_path(const fs::path& folder, std::string_view name) {
+  if (!is_reader_file_name(name)) return std::nullopt;
+  if (name.starts_with("bibles/")) return folder / "bibles" / std::string(name.substr(7));
+  return folder / std::string(name);
+}
+
+std::vector<std::string> list_bible_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder / "bibles", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string file = entry->path().filename().string();
+    if (!is_valid_utf8(file)) continue;
+    std::string name = "bibles/" + file;
+    if (is_reader_file_name(name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+fs::path temporary_path_for(const fs::path& target) { return fs::path(target).replace_extension(".part"); }
+
+void safe_write(const fs::path& target, std::string_view bytes) {
+  const fs::path temporary = temporary_path_for(target);
+  try {
+    platform::write_whole_file(temporary, bytes, true);
+    fs::rename(temporary, target);
+  } catch (const std::system_error& error) {
+    throw CommandError(os_error_text(error.code()));
+  }
+  // The new content is already in place; a file system that cannot flush a folder
+  // (some removable drives) must not turn a good write into a reported failure.
+  try {
+    platform::flush_folder(target.parent_path());
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+// The reader's own file names, the paths they stand for, and the safe write.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr std::string_view name_not_allowed = "That file name is not allowed.";
+
+// The system's description of an error with its number: "No such file or directory (os error 2)".
+std::string os_error_text(const std::error_code& error);
+
+// "settings.json", "notes.json", "studies.json", or "bibles/" + a stem of a-z, 0-9 and "-"
+// + ".json"; exact, with nothing around it.
+bool is_reader_file_name(std::string_view name);
+
+// The path `name` stands for inside `folder`, or nothing when the name is not allowed.
+std::optional<std::filesystem::path> reader_file_path(const std::filesystem::path& folder, std::string_view name);
+
+// "bibles/" + each entry of the folder's `bibles` folder that makes a reader file name,
+// in the order the file system lists them; nothing when that folder cannot be listed.
+std::vector<std::string> list_bible_names(const std::filesystem::path& folder);
+
+// notes.json is written through notes.part beside it; a name without extension gains ".part".
+std::filesystem::path temporary_path_for(const std::filesystem::path& target);
+
+// Writes through the temporary file, flushed to the disk, renamed over the target and the
+// rename flushed: the target always has its old or its new content, even after a power
+// loss. Throws CommandError with the system's text.
+void safe_write(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace velmora

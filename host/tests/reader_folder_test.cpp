@@ -1,0 +1,234 @@
+#include "reader_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "dispatcher.h"
+#include "file_commands.h"
+#include "reader_files.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+// The desktop as the commands see it, with dialogs that answer as the test says.
+struct FakeServices : platform::Services {
+  fs::path data;
+  std::optional<fs::path> chosen;  // what the next dialog answers; nothing is "cancel"
+  std::vector<std::string> asked;  // titles and suggested names the dialogs were shown with
+  platform::FileFilter filter;
+  fs::path opened;
+
+  fs::path application_data_folder() override { return data; }
+  void open_folder(const fs::path& folder) override { opened = folder; }
+  std::optional<fs::path> choose_folder(const std::string& title) override {
+    asked.push_back(title);
+    return chosen;
+  }
+  std::optional<fs::path> choose_save_file(const std::string& name, const platform::FileFilter& f) override {
+    asked.push_back(name);
+    filter = f;
+    return chosen;
+  }
+  std::string upper_case(std::string_view text) override {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  }
+};
+
+class Folders : public testing::Test {
+ protected:
+  Folders() { services.data = temp / "data"; }
+
+  Json start() { return start_reader(reader, services); }
+  fs::path standard() const { return temp / "data" / "library"; }
+  fs::path record() const { return temp / "data" / "folder.txt"; }
+  fs::path in_use() { return reader.folder.with([](const fs::path& f) { return f; }); }
+  void write(const std::string& name, const std::string& text) { write_reader_file(reader, name, text); }
+
+  TempFolder temp;
+  FakeServices services;
+  Reader reader{{{"a.biblestudy", "one"}, {"b.biblebackup", "two"}}};
+};
+
+TEST_F(Folders, FirstStartMakesTheStandardFolderAndHandsOverTheLaunchFilesOnce) {
+  const Json first = start();
+  EXPECT_EQ(first.dump(), Json({{"folder", standard().string()}, {"standard", true}, {"missing", false},
+                                {"version", "0.2.1"}, {"updates", true},
+                                {"opened", {{{"name", "a.biblestudy"}, {"text", "one"}},
+                                            {{"name", "b.biblebackup"}, {"text", "two"}}}}})
+                              .dump());
+  EXPECT_TRUE(fs::is_directory(standard() / "bibles"));
+  EXPECT_EQ(start()["opened"], Json::array());
+}
+
+TEST_F(Folders, ABlankRecordMeansTheStandardFolder) {
+  write_file(record(), "  \r\n\t\u3000\n");
+  EXPECT_EQ(start()["standard"], true);
+  EXPECT_EQ(in_use(), standard());
+}
+
+TEST_F(Folders, ARecordNamingAGoneFolderIsMissingAndCreatesNothing) {
+  const fs::path gone = temp / "usb" / "Bible Reader";
+  write_file(record(), " " + gone.string() + "\n");
+  const Json record = start();
+  EXPECT_EQ(record["folder"], gone.string());
+  EXPECT_EQ(record["standard"], false);
+  EXPECT_EQ(record["missing"], true);
+  EXPECT_FALSE(fs::exists(temp / "usb"));
+  EXPECT_FALSE(fs::exists(standard()));
+  EXPECT_EQ(in_use(), gone);
+}
+
+TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
+  start();
+  write("notes.json", "[1]");
+  write("bibles/added-x.json", "{\"x\":1}");
+  const fs::path usb = temp / "usb";
+  fs::create_directories(usb);
+  services.chosen = usb;
+  const Json change = choose_folder(reader, services);
+  EXPECT_EQ(services.asked, std::vector<std::string>{"Choose where to keep your Bibles, notes and studies"});
+  EXPECT_EQ(change.dump(), Json({{"folder", (usb / "Bible Reader").string()}, {"standard", false}, {"kind", "moved"}})
+                               .dump());
+  EXPECT_EQ(read_file(usb / "Bible Reader" / "notes.json"), "[1]");
+  EXPECT_EQ(read_file(usb / "Bible Reader" / "bibles" / "added-x.json"), "{\"x\":1}");
+  EXPECT_EQ(read_file(record()), (usb / "Bible Reader").string());
+  EXPECT_FALSE(fs::exists(standard()));  // emptied, so tidied away
+  EXPECT_EQ(read_reader_file(reader, "notes.json"), "[1]");
+
+  // Back to the standard folder: the record goes, and the user's own file keeps the old folder.
+  write_file(usb / "Bible Reader" / "my letter.txt", "mine");
+  const Json back = use_standard_folder(reader, services);
+  EXPECT_EQ(back["kind"], "moved");
+  EXPECT_EQ(back["standard"], true);
+  EXPECT_FALSE(fs::exists(record()));
+  EXPECT_EQ(read_file(standard() / "notes.json"), "[1]");
+  EXPECT_EQ(read_file(usb / "Bible Reader" / "my letter.txt"), "mine");
+  EXPECT_FALSE(fs::exists(usb / "Bible Reader" / "notes.json"));
+  EXPECT_FALSE(fs::exists(usb / "Bible Reader" / "bibles"));
+}
+
+TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
+  for (const std::string held : {"notes.json", "bibles/kjv-1.json"}) {
+    SCOPED_TRACE(held);
+    TempFolder other;
+    write_file(*reader_file_path(other.path, held), "theirs");
+    start();
+    write("settings.json", "mine");
+    services.chosen = other.path;
+    const Json change = choose_folder(reader, services);
+    EXPECT_EQ(change["kind"], "found");
+    EXPECT_EQ(change["folder"], other.path.string());
+    EXPECT_FALSE(fs::exists(other / "settings.json"));  // nothing copied
+    EXPECT_EQ(read_file(standard() / "settings.json"), "mine");
+    EXPECT_EQ(read_file(record()), other.path.string());
+    EXPECT_EQ(in_use(), other.path);
+    use_standard_folder(reader, services);
+  }
+}
+
+TEST_F(Folders, TheFolderInUseIsTheSameAndNothingChanges) {
+  start();
+  write("notes.json", "[1]");
+  services.chosen = standard().string() + "/";
+  EXPECT_EQ(choose_folder(reader, services)["kind"], "same");
+  EXPECT_FALSE(fs::exists(record()));
+  EXPECT_TRUE(same_folder("/a/b", "\\a\\b\\"));
+  EXPECT_TRUE(same_folder("/a//b", "/a/b"));
+  EXPECT_FALSE(same_folder("/a/b", "/a/B"));
+  EXPECT_FALSE(same_folder("/a/b", "a/b"));
+}
+
+TEST_F(Folders, CancellingThePickerChangesNothing) {
+  start();
+  EXPECT_EQ(choose_folder(reader, services), nullptr);
+  EXPECT_EQ(in_use(), standard());
+}
+
+TEST_F(Folders, ACopyThatReadsBackDifferentlyKeepsTheOldFolderInUse) {
+  start();
+  write("notes.json", "[1]");
+  write("studies.json", "[2]");
+  CopyFiles damaging = real_copy_files();
+  damaging.write = [](const fs::path& path, std::string_view bytes) {
+    safe_write(path, path.filename() == "studies.json" ? std::string(bytes) + "?" : std::string(bytes));
+  };
+  try {
+    move_folder(reader, services, temp / "usb", damaging);
+    FAIL() << "the move should fail";
+  } catch (const CommandError& error) {
+    EXPECT_STREQ(error.what(), "studies.json was not copied correctly.");
+  }
+  EXPECT_EQ(in_use(), standard());
+  EXPECT_FALSE(fs::exists(record()));
+  EXPECT_EQ(read_file(standard() / "studies.json"), "[2]");
+}
+
+TEST_F(Folders, AWriteDuringAMoveWaitsAndLandsInTheNewFolder) {
+  start();
+  write("notes.json", "before");
+  std::atomic<bool> moving = false, writer_started = false;
+  CopyFiles slow = real_copy_files();
+  slow.read = [&](const fs::path& path) {
+    moving = true;
+    while (!writer_started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer is now waiting
+    return real_copy_files().read(path);
+  };
+  std::thread writer([&] {
+    while (!moving) std::this_thread::yield();
+    writer_started = true;
+    write("notes.json", "during");
+  });
+  move_folder(reader, services, temp / "usb", slow);
+  writer.join();
+  EXPECT_EQ(read_file(temp / "usb" / "notes.json"), "during");
+  EXPECT_FALSE(fs::exists(standard() / "notes.json"));
+}
+
+TEST_F(Folders, FileCommandsCheckNamesAndReportTheSystemsText) {
+  start();
+  EXPECT_EQ(read_reader_file(reader, "settings.json"), nullptr);
+  const auto failure = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const CommandError& error) {
+      return std::string(error.what());
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(failure([&] { write("../notes.json", "x"); }), "That file name is not allowed.");
+  EXPECT_EQ(failure([&] { write("bibles/Kjv.json", "x"); }), "That file name is not allowed.");
+  EXPECT_EQ(failure([&] { remove_reader_file(reader, "bibles/never.json"); }),
+            "No such file or directory (os error 2)");
+  write_file(standard() / "notes.json", "bad \xff");
+  EXPECT_EQ(failure([&] { read_reader_file(reader, "notes.json"); }), "stream did not contain valid UTF-8");
+  write("bibles/a-1.json", "{}");
+  EXPECT_EQ(list_bibles(reader), Json::array({"bibles/a-1.json"}));
+  remove_reader_file(reader, "bibles/a-1.json");
+  EXPECT_EQ(list_bibles(reader), Json::array());
+}
+
+TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> filters = {
+      {"x.biblebackup", "BIBLEBACKUP", "biblebackup"}, {"y.html", "HTML", "html"}, {"plain", "TXT", "txt"}};
+  for (const auto& [name, label, pattern] : filters) {
+    const auto filter = save_filter(services, name);
+    EXPECT_EQ(filter.label, label);
+    EXPECT_EQ(filter.pattern, pattern);
+  }
+  EXPECT_FALSE(save_copy(services, "x.biblebackup", "text"));
+  EXPECT_EQ(services.asked, std::vector<std::string>{"x.biblebackup"});
+  services.chosen = temp / "saved.biblebackup";
+  EXPECT_TRUE(save_copy(services, "x.biblebackup", "text"));
+  EXPECT_EQ(read_file(temp / "saved.biblebackup"), "text");
+  EXPECT_EQ(services.filter.label, "BIBLEBACKUP");
+}
+
+}  // namespace
