@@ -6,12 +6,14 @@
 namespace velmora {
 
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services) {
-  dispatcher.add("start", Runs::on_main_thread, [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
+  dispatcher.add("start", Runs::on_main_thread,
+                 [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
   dispatcher.add("open_folder", Runs::on_main_thread, [&reader, &services](const Call&) -> Result {
     open_reader_folder(reader, services);
     return nullptr;
   });
-  dispatcher.add("choose_folder", Runs::as_task, [&reader, &services](const Call&) -> Result { return choose_folder(reader, services); });
+  dispatcher.add("choose_folder", Runs::as_task,
+                 [&reader, &services](const Call&) -> Result { return choose_folder(reader, services); });
   dispatcher.add("use_standard_folder", Runs::as_task,
                  [&reader, &services](const Call&) -> Result { return use_standard_folder(reader, services); });
   dispatcher.add("read_file", Runs::as_task,

@@ -41,8 +41,7 @@ std::optional<std::string> read_text(const fs::path& path) {
 
 }  // namespace
 
-std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments,
-                                            const fs::path& working_folder) {
+std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments, const fs::path& working_folder) {
   std::vector<OpenedFile> files;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const fs::path argument = arguments[i];

@@ -39,8 +39,8 @@ std::optional<ServedFile> serve_page_file(std::span<const EmbeddedFile> table, s
   uLongf size = body.size();
   // An empty file still has a zlib stream; uncompress needs room for at least one byte.
   if (body.empty()) return ServedFile{std::string(content_type_for(path)), {}};
-  if (uncompress(reinterpret_cast<Bytef*>(body.data()), &size,
-                 reinterpret_cast<const Bytef*>(found->deflated.data()), found->deflated.size()) != Z_OK ||
+  if (uncompress(reinterpret_cast<Bytef*>(body.data()), &size, reinterpret_cast<const Bytef*>(found->deflated.data()),
+                 found->deflated.size()) != Z_OK ||
       size != body.size())
     throw std::runtime_error("the embedded file " + std::string(path) + " is damaged");
   return ServedFile{std::string(content_type_for(path)), std::move(body)};

@@ -125,9 +125,12 @@ Json start_reader(Reader& reader, platform::Services& services) {
   Json opened = Json::array();
   for (const auto& file : reader.opened.with([](auto& files) { return std::exchange(files, {}); }))
     opened.push_back(to_json(file));
-  return Json{{"folder", display_text(folder)},       {"standard", standard},
-              {"missing", missing},                   {"version", settings::version},
-              {"updates", !settings::update_endpoint.empty()}, {"opened", std::move(opened)}};
+  return Json{{"folder", display_text(folder)},
+              {"standard", standard},
+              {"missing", missing},
+              {"version", settings::version},
+              {"updates", !settings::update_endpoint.empty()},
+              {"opened", std::move(opened)}};
 }
 
 Json move_folder(Reader& reader, platform::Services& services, const fs::path& target, const CopyFiles& files) {

@@ -42,8 +42,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
       // (single instance, opener, dialogs, updater) before this runs.
       .first_launch =
           [&running, page](platform::Desktop& desktop, const platform::Launch& launch) {
-            running.reader =
-                std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
+            running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             running.dispatcher = std::make_unique<Dispatcher>(
                 [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
             add_commands(*running.dispatcher, *running.reader, desktop);

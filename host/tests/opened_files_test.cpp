@@ -35,24 +35,24 @@ TEST_F(OpenedFiles, KeepsOnlyReadableStudyAndBackupFilesInCommandLineOrder) {
   fs::create_directory(folder / "folder.biblestudy");
 
   const std::vector<std::string> arguments = {
-      study.string(),                                     // the program's own path is never a file
-      write("z.biblebackup", "backup").string(),          // kept
-      write("A.BIBLESTUDY", "caps").string(),             // kept: extension case is ignored
-      write(".biblestudy", "dot").string(),               // a leading dot opens no extension
-      write("x.biblestudy.txt", "other").string(),        // wrong extension
-      write("trailing.", "empty extension").string(),     //
-      (folder / "..").string(),                           //
-      (folder / "link.BibleStudy").string(),              // kept, through the link
-      (folder / "dangling.biblestudy").string(),          // the link leads nowhere
-      (folder / "folder.biblestudy").string(),            // a folder cannot be read as text
-      (folder / "missing.biblestudy").string(),           //
-      sized("exact.biblestudy", 20'971'520).string(),     // kept: exactly 20 MiB
-      sized("over.biblestudy", 20'971'521).string(),      // one byte too many
-      write("bad.biblestudy", "ok \xff\xfe").string(),    // not UTF-8
+      study.string(),                                   // the program's own path is never a file
+      write("z.biblebackup", "backup").string(),        // kept
+      write("A.BIBLESTUDY", "caps").string(),           // kept: extension case is ignored
+      write(".biblestudy", "dot").string(),             // a leading dot opens no extension
+      write("x.biblestudy.txt", "other").string(),      // wrong extension
+      write("trailing.", "empty extension").string(),   //
+      (folder / "..").string(),                         //
+      (folder / "link.BibleStudy").string(),            // kept, through the link
+      (folder / "dangling.biblestudy").string(),        // the link leads nowhere
+      (folder / "folder.biblestudy").string(),          // a folder cannot be read as text
+      (folder / "missing.biblestudy").string(),         //
+      sized("exact.biblestudy", 20'971'520).string(),   // kept: exactly 20 MiB
+      sized("over.biblestudy", 20'971'521).string(),    // one byte too many
+      write("bad.biblestudy", "ok \xff\xfe").string(),  // not UTF-8
       write("surrogate.biblestudy", "\xed\xa0\x80").string(),
-      "relative.biblestudy",                              // kept: taken from the working folder
+      "relative.biblestudy",  // kept: taken from the working folder
       "--automation",
-      study.string(),                                     // kept: a file may be named twice
+      study.string(),  // kept: a file may be named twice
   };
   write("relative.biblestudy", "from the working folder");
 

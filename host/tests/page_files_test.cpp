@@ -19,9 +19,12 @@ std::string on_disk(const std::string& path) {
 
 TEST(PageFiles, EveryFileOfTheFolderIsServedInflatedWithItsType) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/index.html", "text/html; charset=utf-8"},    {"/js/a.js", "text/javascript; charset=utf-8"},
-      {"/css/s.css", "text/css; charset=utf-8"},      {"/data.json", "application/json"},
-      {"/icons.svg", "image/svg+xml"},                {"/fonts/f.woff2", "font/woff2"},
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/js/a.js", "text/javascript; charset=utf-8"},
+      {"/css/s.css", "text/css; charset=utf-8"},
+      {"/data.json", "application/json"},
+      {"/icons.svg", "image/svg+xml"},
+      {"/fonts/f.woff2", "font/woff2"},
       {"/empty.txt", "text/plain; charset=utf-8"},
   };
   EXPECT_EQ(fixture().size(), cases.size());

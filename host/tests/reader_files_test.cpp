@@ -19,15 +19,33 @@ namespace {
 
 TEST(ReaderFileNames, OnlyTheReadersOwnNamesAreAllowed) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"settings.json", true},        {"notes.json", true},           {"studies.json", true},
-      {"bibles/kjv.json", true},      {"bibles/added-eng-2.json", true}, {"bibles/-.json", true},
-      {"Settings.json", false},       {"notes.JSON", false},          {"bibles/Kjv.json", false},
-      {"bibles/kjv.JSON", false},     {"Bibles/kjv.json", false},     {"bibles/k.jv.json", false},
-      {"bibles/a_b.json", false},     {"bibles/a b.json", false},     {"bibles/a/b.json", false},
-      {"bibles/a\\b.json", false},    {"bibles/.json", false},        {"bibles/kjv.txt", false},
-      {"../notes.json", false},       {"bibles/../notes.json", false}, {"/etc/passwd", false},
-      {" notes.json", false},         {"notes.json ", false},         {"bibles\\kjv.json", false},
-      {"", false},                    {"other.json", false},          {"bibles/kjv.json/", false},
+      {"settings.json", true},
+      {"notes.json", true},
+      {"studies.json", true},
+      {"bibles/kjv.json", true},
+      {"bibles/added-eng-2.json", true},
+      {"bibles/-.json", true},
+      {"Settings.json", false},
+      {"notes.JSON", false},
+      {"bibles/Kjv.json", false},
+      {"bibles/kjv.JSON", false},
+      {"Bibles/kjv.json", false},
+      {"bibles/k.jv.json", false},
+      {"bibles/a_b.json", false},
+      {"bibles/a b.json", false},
+      {"bibles/a/b.json", false},
+      {"bibles/a\\b.json", false},
+      {"bibles/.json", false},
+      {"bibles/kjv.txt", false},
+      {"../notes.json", false},
+      {"bibles/../notes.json", false},
+      {"/etc/passwd", false},
+      {" notes.json", false},
+      {"notes.json ", false},
+      {"bibles\\kjv.json", false},
+      {"", false},
+      {"other.json", false},
+      {"bibles/kjv.json/", false},
   };
   for (const auto& [name, allowed] : cases) EXPECT_EQ(is_reader_file_name(name), allowed) << '"' << name << '"';
   EXPECT_EQ(reader_file_path("/r", "bibles/kjv.json"), fs::path("/r/bibles/kjv.json"));
@@ -70,8 +88,8 @@ TEST(SafeWrite, AFailedWriteLeavesTheOldContent) {
 
 TEST(ListBibles, KeepsOnlyBibleFileNames) {
   TempFolder folder;
-  for (const char* name : {"kjv.json", "added-nya.json", "notes.txt", "kjv.part", "Big.json", "a_b.json",
-                           "bad-\xff.json", ".json"})
+  for (const char* name :
+       {"kjv.json", "added-nya.json", "notes.txt", "kjv.part", "Big.json", "a_b.json", "bad-\xff.json", ".json"})
     write_file(folder / "bibles" / name, "{}");
   auto names = list_bible_names(folder.path);
   std::sort(names.begin(), names.end());  // the file system's order is its own

@@ -48,7 +48,9 @@ class Folders : public testing::Test {
   Json start() { return start_reader(reader, services); }
   fs::path standard() const { return temp / "data" / "library"; }
   fs::path record() const { return temp / "data" / "folder.txt"; }
-  fs::path in_use() { return reader.folder.with([](const fs::path& f) { return f; }); }
+  fs::path in_use() {
+    return reader.folder.with([](const fs::path& f) { return f; });
+  }
   void write(const std::string& name, const std::string& text) { write_reader_file(reader, name, text); }
 
   TempFolder temp;
@@ -58,11 +60,15 @@ class Folders : public testing::Test {
 
 TEST_F(Folders, FirstStartMakesTheStandardFolderAndHandsOverTheLaunchFilesOnce) {
   const Json first = start();
-  EXPECT_EQ(first.dump(), Json({{"folder", standard().string()}, {"standard", true}, {"missing", false},
-                                {"version", "0.2.1"}, {"updates", true},
-                                {"opened", {{{"name", "a.biblestudy"}, {"text", "one"}},
-                                            {{"name", "b.biblebackup"}, {"text", "two"}}}}})
-                              .dump());
+  EXPECT_EQ(
+      first.dump(),
+      Json({{"folder", standard().string()},
+            {"standard", true},
+            {"missing", false},
+            {"version", "0.2.1"},
+            {"updates", true},
+            {"opened", {{{"name", "a.biblestudy"}, {"text", "one"}}, {{"name", "b.biblebackup"}, {"text", "two"}}}}})
+          .dump());
   EXPECT_TRUE(fs::is_directory(standard() / "bibles"));
   EXPECT_EQ(start()["opened"], Json::array());
 }
@@ -94,8 +100,8 @@ TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   services.chosen = usb;
   const Json change = choose_folder(reader, services);
   EXPECT_EQ(services.asked, std::vector<std::string>{"Choose where to keep your Bibles, notes and studies"});
-  EXPECT_EQ(change.dump(), Json({{"folder", (usb / "Bible Reader").string()}, {"standard", false}, {"kind", "moved"}})
-                               .dump());
+  EXPECT_EQ(change.dump(),
+            Json({{"folder", (usb / "Bible Reader").string()}, {"standard", false}, {"kind", "moved"}}).dump());
   EXPECT_EQ(read_file(usb / "Bible Reader" / "notes.json"), "[1]");
   EXPECT_EQ(read_file(usb / "Bible Reader" / "bibles" / "added-x.json"), "{\"x\":1}");
   EXPECT_EQ(read_file(record()), (usb / "Bible Reader").string());

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, writeFile, readFile, mkdir } from 'node:fs/promises';
+import { mkdtemp, writeFile, readFile, mkdir, unlink } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -106,14 +106,27 @@ test('a second launch hands its study file to the running window and opens none 
   assert.equal((await reader.get('/window/handles')).length, 1);
 });
 
-test('a link to a new window opens in the system browser and the page stays', async () => {
-  // The test desktop's default browser only records the address it is given.
+// The test desktop's default browser and file manager only record the address they are given.
+async function recordOpenedAddresses() {
   const opened = path.join(process.env.XDG_CACHE_HOME, 'opened-address');
   await mkdir(path.join(process.env.XDG_DATA_HOME, 'applications'), { recursive: true });
   await writeFile(path.join(process.env.XDG_DATA_HOME, 'applications', 'record-address.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Record\nExec=sh -c 'printf %s "$1" > ${opened}' sh %u\nMimeType=x-scheme-handler/https;\n`);
+    `[Desktop Entry]\nType=Application\nName=Record\nExec=sh -c 'printf %s "$1" > ${opened}' sh %u\n` +
+    'MimeType=x-scheme-handler/https;inode/directory;\n');
   await writeFile(path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=record-address.desktop\n');
+    '[Default Applications]\nx-scheme-handler/https=record-address.desktop\ninode/directory=record-address.desktop\n');
+  return async () => {
+    for (let tries = 0; tries < 100; tries += 1) {
+      const address = await readFile(opened, 'utf8').catch(() => '');
+      if (address) return unlink(opened).then(() => address);
+      await sleep(100);
+    }
+    return '';
+  };
+}
+
+test('a link to a new window opens in the system browser and the page stays', async () => {
+  const openedAddress = await recordOpenedAddresses();
   await reader.script(`
     const link = document.createElement('a');
     link.href = 'https://example.org/read?book=JHN';
@@ -121,12 +134,14 @@ test('a link to a new window opens in the system browser and the page stays', as
     link.textContent = 'outside';
     document.body.append(link);
     link.click();`);
-  let address = '';
-  for (let tries = 0; tries < 100 && !address; tries += 1) {
-    address = await readFile(opened, 'utf8').catch(() => '');
-    if (!address) await sleep(100);
-  }
-  assert.equal(address, 'https://example.org/read?book=JHN');
+  assert.equal(await openedAddress(), 'https://example.org/read?book=JHN');
   assert.equal(await reader.get('/url'), 'app://main/index.html');
   assert.equal((await reader.get('/window/handles')).length, 1);
+});
+
+test('the reader folder opens in the file manager', async () => {
+  const openedAddress = await recordOpenedAddresses();
+  assert.equal(await inPage('return host.openFolder();'), null);
+  const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
+  assert.equal(await openedAddress(), library);
 });

@@ -86,9 +86,8 @@ class GtkDesktop final : public Desktop {
   }
 
   std::optional<std::filesystem::path> choose_folder(const std::string& title) override {
-    return wait_for_choice([this, title](gtk::ChoiceDone done) {
-      gtk::show_folder_chooser(parent(), title, std::move(done));
-    });
+    return wait_for_choice(
+        [this, title](gtk::ChoiceDone done) { gtk::show_folder_chooser(parent(), title, std::move(done)); });
   }
 
   std::optional<std::filesystem::path> choose_save_file(const std::string& suggested_name,

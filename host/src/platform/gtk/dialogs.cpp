@@ -24,8 +24,8 @@ void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done)
         waiting->done(std::move(choice));
         g_object_unref(dialog);
       }),
-      new Waiting{std::move(done), not_a_path},
-      [](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); }, G_CONNECT_DEFAULT);
+      new Waiting{std::move(done), not_a_path}, [](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
+      G_CONNECT_DEFAULT);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -18,7 +18,6 @@ using Choice = std::variant<std::optional<std::filesystem::path>, std::string>;
 using ChoiceDone = std::function<void(Choice)>;
 
 void show_folder_chooser(GtkWindow* parent, const std::string& title, ChoiceDone done);
-void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, const FileFilter& filter,
-                       ChoiceDone done);
+void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, const FileFilter& filter, ChoiceDone done);
 
 }  // namespace velmora::platform::gtk

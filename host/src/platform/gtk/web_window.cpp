@@ -56,9 +56,7 @@ struct PendingReply {
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
-  void failed(const std::string& message) {
-    webkit_script_message_reply_return_error_message(reply, message.c_str());
-  }
+  void failed(const std::string& message) { webkit_script_message_reply_return_error_message(reply, message.c_str()); }
 };
 
 }  // namespace
@@ -94,19 +92,17 @@ WebKitWebView* WebWindow::build(bool automation) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::velmora", G_CALLBACK(&WebWindow::on_command),
-                   this);
+  g_signal_connect(content, "script-message-with-reply-received::velmora", G_CALLBACK(&WebWindow::on_command), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, command_handler, nullptr);
-  g_signal_connect(content, "script-message-received::velmora-open", G_CALLBACK(&WebWindow::on_open_link),
-                   nullptr);
+  g_signal_connect(content, "script-message-received::velmora-open", G_CALLBACK(&WebWindow::on_open_link), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, link_handler, nullptr);
 
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
   enable_feature(web_settings, "CaretPositionFromPoint");
 
-  WebKitNetworkSession* session = automation ? webkit_web_context_get_network_session_for_automation(context_)
-                                             : persistent_session(app_);
+  WebKitNetworkSession* session =
+      automation ? webkit_web_context_get_network_session_for_automation(context_) : persistent_session(app_);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session,
                                        "user-content-manager", content, "settings", web_settings,
                                        "is-controlled-by-automation", automation, nullptr));
@@ -170,8 +166,8 @@ void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   if (file) {
     auto* body = new std::string(std::move(file->body));
     length = static_cast<gint64>(body->size());
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                                         [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
     stream = g_memory_input_stream_new_from_bytes(bytes);
   } else {
     stream = g_memory_input_stream_new();

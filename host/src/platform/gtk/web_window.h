@@ -18,8 +18,8 @@ class WebWindow final : public Window {
   using ToMain = std::function<void(std::function<void()>)>;
 
   // With `automation`, the window waits for a WebDriver session to ask for its view.
-  WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands,
-            ToMain to_main, bool automation);
+  WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands, ToMain to_main,
+            bool automation);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
