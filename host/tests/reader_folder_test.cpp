@@ -91,6 +91,20 @@ TEST_F(Folders, ARecordNamingAGoneFolderIsMissingAndCreatesNothing) {
   EXPECT_EQ(in_use(), gone);
 }
 
+TEST_F(Folders, FromAMissingFolderBackToTheStandardOne) {
+  for (const bool standard_has_files : {true, false}) {
+    SCOPED_TRACE(standard_has_files);
+    fs::remove_all(standard());
+    if (standard_has_files) write_file(standard() / "notes.json", "[old]");
+    write_file(record(), (temp / "unplugged").string());
+    ASSERT_EQ(start()["missing"], true);
+    EXPECT_EQ(use_standard_folder(reader, services)["kind"], standard_has_files ? "found" : "moved");
+    EXPECT_FALSE(fs::exists(record()));
+    EXPECT_EQ(in_use(), standard());
+    EXPECT_EQ(read_reader_file(reader, "notes.json"), standard_has_files ? Json("[old]") : Json(nullptr));
+  }
+}
+
 TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   start();
   write("notes.json", "[1]");
