@@ -1,0 +1,86 @@
+// The page's one registry of Bibles: the two built in, and those the reader added.
+import { addedBibles } from './store.js';
+import { forget } from './find.js';
+
+// Alphabets with a reading font of their own, in the order they are tried.
+const alphabets = [
+  'Telugu', 'Tamil', 'Kannada', 'Malayalam', 'Devanagari', 'Bengali', 'Gujarati', 'Gurmukhi', 'Oriya', 'Sinhala',
+  'Myanmar', 'Thai', 'Lao', 'Khmer', 'Ethiopic', 'Hebrew', 'Arabic', 'Armenian', 'Georgian',
+].map((name) => [name.toLowerCase(), new RegExp(`\\p{Script=${name}}`, 'u')]);
+
+// The alphabet of the first five verses of the first book's first chapter that has any.
+export function scriptOf(bible) {
+  const chapter = bible.books[0]?.chapters.find((verses) => verses?.length) ?? [];
+  const sample = chapter.slice(0, 5).map((verse) => verse.t).join(' ');
+  return alphabets.find(([, letters]) => letters.test(sample))?.[0] ?? '';
+}
+
+async function pageFile(path) {
+  try {
+    const response = await fetch(new URL(`../${path}`, import.meta.url));
+    if (!response.ok) throw new Error(response.statusText);
+    return await response.json();
+  } catch {
+    throw new Error(`Could not open ${path}`);
+  }
+}
+
+export const library = {
+  bibles: new Map(),
+  notes: {},
+  list: undefined,
+
+  async load() {
+    const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', 'bibles/nya.json', 'bibles/kjv.json'].map(pageFile));
+    this.notes = notes;
+    for (const bible of builtIn) this.bibles.set(bible.id, bible);
+    await this.loadAdded();
+  },
+
+  async loadAdded() {
+    for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
+    try {
+      for (const bible of await addedBibles.list()) {
+        bible.added = true;
+        this.bibles.set(bible.id, bible);
+      }
+    } catch (error) {
+      console.warn('Added Bibles could not be opened', error);
+    }
+    forget();
+  },
+
+  async catalog() {
+    this.list ??= await pageFile('bibles/catalog.json');
+    return this.list;
+  },
+
+  get(id) {
+    return this.bibles.get(id) ?? this.bibles.get('nya');
+  },
+
+  book(id, code) {
+    return this.get(id)?.books.find((book) => book.code === code);
+  },
+
+  chapter(id, code, n) {
+    return this.book(id, code)?.chapters[n - 1] ?? [];
+  },
+
+  // The attributes of elements that hold this Bible's text; absent ones are not set.
+  look(id) {
+    const bible = this.get(id);
+    bible.script ??= scriptOf(bible);
+    const look = {};
+    if (bible.lang) look.lang = bible.lang;
+    if (bible.dir === 'rtl') look.dir = 'rtl';
+    if (bible.script) look['data-script'] = bible.script;
+    return look;
+  },
+
+  async remove(id) {
+    await addedBibles.remove(id);
+    this.bibles.delete(id);
+    forget();
+  },
+};

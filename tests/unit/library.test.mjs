@@ -1,0 +1,42 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { scriptOf } from '../../src/js/library.js';
+import { buildBible, checkBible, countVerses } from '../../src/js/usfm.js';
+
+const bibleOf = (...chapters) => ({ books: [{ code: 'GEN', name: 'G', chapters }] });
+const verses = (...texts) => texts.map((t, i) => ({ n: String(i + 1), t }));
+
+test('the alphabet comes from the first verses of the first chapter with any', () => {
+  const cases = [
+    ['Latin letters have no font of their own', bibleOf(verses('In the beginning')), ''],
+    ['Devanagari is tried before Bengali', bibleOf(verses('বাংলা', 'हिन्दी')), 'devanagari'],
+    ['empty chapters are passed over', bibleOf(null, [], verses('שלום')), 'hebrew'],
+    ['only the first five verses count', bibleOf(verses('a', 'b', 'c', 'd', 'e', 'ไทย')), ''],
+    ['a first book without verses gives nothing', bibleOf(null, []), ''],
+    ['Arabic', bibleOf(verses('سلام')), 'arabic'],
+    ['Ethiopic', bibleOf(verses('ሰላም')), 'ethiopic'],
+  ];
+  for (const [what, bible, script] of cases) assert.equal(scriptOf(bible), script, what);
+  assert.equal(scriptOf({ books: [] }), '');
+});
+
+// Real Bibles from the public library, as their USFM files come.
+test('real USFM sets convert to usable Bibles with every verse and their alphabet', async () => {
+  const expected = {
+    'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '' },
+    'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari' },
+    'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew' },
+    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic' },
+  };
+  for (const [folder, figures] of Object.entries(expected)) {
+    const place = path.join('data', 'fixtures', folder);
+    const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
+    const bible = checkBible(buildBible(await Promise.all(files.map((f) => readFile(path.join(place, f), 'utf8'))), {}));
+    assert.deepEqual({ books: bible.books.length, verses: countVerses(bible), script: scriptOf(bible) }, figures, folder);
+    for (const book of bible.books)
+      for (const verse of book.chapters.flat())
+        assert.ok(verse.t === verse.t.trim() && !verse.t.includes('\\'), `${folder} ${book.code} ${verse.n}: ${verse.t}`);
+  }
+});

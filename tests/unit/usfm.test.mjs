@@ -1,0 +1,109 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BOOK_CODES, FIRST_NEW_TESTAMENT, parseBook, buildBible, countVerses, checkBible } from '../../src/js/usfm.js';
+
+const book = (body, head = '\\id GEN\n\\toc2 Alpha\n') => parseBook(head + body);
+const verses = (body) => book(body).chapters.flat();
+
+test('the book list has the 66 books with Matthew opening the New Testament', () => {
+  assert.equal(BOOK_CODES.length, 66);
+  assert.equal(new Set(BOOK_CODES).size, 66);
+  assert.equal(BOOK_CODES[FIRST_NEW_TESTAMENT], 'MAT');
+  assert.deepEqual([BOOK_CODES[0], BOOK_CODES[65]], ['GEN', 'REV']);
+});
+
+test('the worked example', () => {
+  const source = '\\id GEN\n\\toc2 Alpha\n\\c 1\n\\s1 Beginning\n\\p\n' +
+    '\\v 1 one two \\add three\\add* four\\f + \\fr 1.1 \\ft a note\\f*\n\\q1\n\\v 2 five\n\\q2 six\n';
+  assert.deepEqual(parseBook(source), {
+    code: 'GEN', name: 'Alpha',
+    chapters: [[
+      { n: '1', t: 'one two *three* four', h: ['Beginning'], p: 'p' },
+      { n: '2', t: 'five\nsix', p: 'q' },
+    ]],
+  });
+});
+
+test('books that are not among the 66 are left out', () => {
+  for (const code of ['TOB', 'FRT', 'GLO']) assert.equal(parseBook(`\\id ${code}\n\\c 1\n\\v 1 a`), null, code);
+  assert.equal(parseBook('\\c 1\n\\v 1 no identity'), null);
+});
+
+test('the name comes from toc2, then the running header, then the code', () => {
+  assert.equal(parseBook('\\id MRK\n\\h Marko\n\\toc2 Mark  the\tGospel\n').name, 'Mark the Gospel');
+  assert.equal(parseBook('\\id MRK\n\\h Marko\n\\c 1').name, 'Marko');
+  assert.equal(parseBook('\\id MRK\n\\h1 Not plain\n\\c 1').name, 'MRK');
+});
+
+test('verse text keeps what the reader sees and drops everything else', () => {
+  const cases = [
+    ['footnote and cross reference removed', '\\v 1 a\\f + \\fr 1:1 \\ft note\\f* b\\x - \\xo 1 \\xt Jn 1\\x*', 'a b'],
+    ['an unclosed footnote becomes text', '\\v 1 a \\f + \\fr 1:1 \\ft note', 'a + 1:1 note'],
+    ['words keep their word, not its attributes', '\\v 1 \\w grace|strong="G5485"\\w* and \\+w peace\\+w*', 'grace and peace'],
+    ['adjacent added spans merge', '\\v 1 a \\add b\\add* \\add c\\add* d', 'a *b c* d'],
+    ['literal asterisks are removed', '\\v 1 five * stars**', 'five stars'],
+    ['character styles leave their content', '\\v 1 \\wj Come\\wj* \\nd Lord\\nd* \\bdit x\\bdit*', 'Come Lord x'],
+    ['a pilcrow goes', '\\v 1 ¶ Then', 'Then'],
+    ['published verse numbers go', '\\v 1 \\vp 1a\\vp* text', 'text'],
+    ['table cells are spaced', '\\v 1 \\tr \\tc1 one\\tc2 two', 'one two'],
+  ];
+  for (const [what, body, text] of cases) assert.equal(verses(`\\c 1\n${body}`)[0].t, text, what);
+});
+
+test('verse numbers, chapters and headings follow the markers', () => {
+  assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x lost\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
+    [['3-4', 'a'], ['7a', 'b'], ['8,9', 'c'], ['10–11b', 'd']]);
+  assert.deepEqual(book('\\c 3\n\\v 1 x').chapters, [null, null, [{ n: '1', t: 'x', p: 'p' }]]);
+  assert.deepEqual(book('\\c 5\n\\v 1 old\n\\c 5\n\\v 1 new').chapters.at(-1), [{ n: '1', t: 'new', p: 'p' }]);
+  const lost = book('\\s1 Too early\n\\c 1\n\\v 1 a\n\\s1 Too late\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
+  assert.deepEqual(lost.map((chapter) => chapter[0].h), [undefined, ['Kept']]);
+  assert.deepEqual(book('\\c 0\n\\v 1 lost\n\\c 1\n\\v 1 kept').chapters, [[{ n: '1', t: 'kept', p: 'p' }]]);
+});
+
+test('a paragraph inside a verse only breaks the line', () => {
+  const [four, five, six] = verses('\\c 1\n\\v 4 first \\p second\n\\v 5 next\n\\p\n\\v 6 new block');
+  assert.deepEqual(four, { n: '4', t: 'first\nsecond', p: 'p' });
+  assert.deepEqual(five, { n: '5', t: 'next' });
+  assert.deepEqual(six, { n: '6', t: 'new block', p: 'p' });
+  assert.equal(verses('\\c 1\n\\v 1 \\add a\\add*\n\\q2 \\add b\\add*')[0].t, '*a b*');
+});
+
+test('descriptive titles and several headings stand before their verse', () => {
+  const [first] = verses('\\c 1\n\\ms Book One\n\\mr (Psalms 1–41)\n\\d Of David.\n\\q1\n\\v 1 Blessed');
+  assert.deepEqual(first, { n: '1', t: 'Blessed', h: ['Book One', '(Psalms 1–41)', { d: 'Of David.' }], p: 'q' });
+});
+
+test('buildBible sorts the books, keeps equal codes and drops books without chapters', () => {
+  const bible = buildBible(['\\id EXO\n\\c 1\n\\v 1 b', '\\id GEN\n\\c 1', '\\id TOB\n\\c 1\n\\v 1 x',
+    '\\id EXO\n\\c 1\n\\v 1 c', '\\id LEV\n\\h Only a name'], { id: 'x', name: 'X' });
+  assert.deepEqual(Object.keys(bible), ['format', 'id', 'name', 'books']);
+  assert.deepEqual(bible.books.map((b) => b.code), ['GEN', 'EXO', 'EXO']);
+  assert.deepEqual(bible.books[0].chapters, [[]]);
+  assert.equal(countVerses(bible), 2);
+  assert.equal(checkBible(bible), bible);
+  assert.throws(() => checkBible(buildBible(['\\id GEN\n\\c 1\n\\c 2'], {})), { message: 'No Bible books were found in that file.' });
+});
+
+test('checkBible accepts only usable packages', () => {
+  const verse = { n: '1', t: 'a' };
+  const good = (books) => ({ format: 1, books });
+  const cases = [
+    ['usable', good([{ code: 'GEN', name: 'G', chapters: [null, [verse]] }]), true],
+    ['extra keys are ignored', { ...good([{ code: 'GEN', name: 'G', chapters: [[verse]], x: 1 }]), y: 2 }, true],
+    ['format 2', { format: 2, books: [{ code: 'GEN', name: 'G', chapters: [[verse]] }] }, false],
+    ['format as text', { format: '1', books: [{ code: 'GEN', name: 'G', chapters: [[verse]] }] }, false],
+    ['no books', good([]), false],
+    ['a null book', good([null]), false],
+    ['a null verse', good([{ code: 'GEN', name: 'G', chapters: [[verse, null]] }]), false],
+    ['only empty chapters', good([{ code: 'GEN', name: 'G', chapters: [null, []] }]), false],
+    ['a book outside the list', good([{ code: 'TOB', name: 'T', chapters: [[verse]] }]), false],
+    ['a verse without n', good([{ code: 'GEN', name: 'G', chapters: [[{ t: 'a' }]] }]), false],
+    ['a verse text that is a number', good([{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 1 }]] }]), false],
+    ['a name that is missing', good([{ code: 'GEN', chapters: [[verse]] }]), false],
+    ['not an object', [1], false],
+  ];
+  for (const [what, bible, usable] of cases) {
+    if (usable) assert.equal(checkBible(bible), bible, what);
+    else assert.throws(() => checkBible(bible), { message: 'No Bible books were found in that file.' }, what);
+  }
+});
