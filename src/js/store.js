@@ -1,5 +1,164 @@
-// Everything the reader keeps in the reader folder, reached through the host.
+// Everything the reader makes, kept in three files of the reader folder: the settings, the
+// notes and the studies. Every change changes memory at once and queues a write of the
+// whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
+import { BOOK_CODES } from './usfm.js';
+import { cleanColor } from './colors.js';
+
+const defaults = () => ({
+  colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
+  size: 19, font: 'serif', theme: 'auto', lines: false, at: { book: 'GEN', chapter: 1 },
+});
+
+const now = () => new Date().toISOString();
+const newId = () => crypto.randomUUID();
+const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
+
+// Failed writes land here; the reading page puts up its own reporter once it runs.
+export const trouble = { report: (error) => console.error(error) };
+
+let queue = Promise.resolve();
+function queueWrite(name, value) {
+  const text = JSON.stringify(value);
+  const write = () => host.write(name, text).then(null, (error) => trouble.report(error));
+  queue = queue.then(write, write);
+}
+
+export const settings = {};
+method(settings, 'save', (change) => {
+  Object.assign(settings, change);
+  try {
+    localStorage.setItem('settings', JSON.stringify(settings)); // read before the first paint
+  } catch {
+    // without Web Storage the next start only paints the default look first
+  }
+  queueWrite('settings.json', settings);
+});
+
+function replaceSettings(values) {
+  for (const key of Object.keys(settings)) delete settings[key];
+  Object.assign(settings, defaults(), values);
+}
+replaceSettings({});
+
+const noteFields = ['text', 'title', 'color', 'saved'];
+const isEmpty = (value) => value === undefined || value === null || value === '' || value === false;
+
+function samePlace(a, b) {
+  const words = (note) => note.words ?? {};
+  return a.book === b.book && a.chapter === b.chapter && a.from === b.from && a.to === b.to &&
+    (words(a).bible ?? '') === (words(b).bible ?? '') && words(a).start === words(b).start &&
+    words(a).end === words(b).end;
+}
+
+function readingOrder(note) {
+  if (!note.book) return -1;
+  return BOOK_CODES.indexOf(note.book) * 1e6 + note.chapter * 1e3 + (parseInt(note.from, 10) || 0);
+}
+
+export const notes = {
+  list: [],
+  inChapter(book, chapter) {
+    return this.list.filter((note) => note.book === book && note.chapter === chapter);
+  },
+  at(place) {
+    return this.list.find((note) => note.book && samePlace(note, place));
+  },
+  sorted() {
+    return [...this.list].sort((a, b) => readingOrder(a) - readingOrder(b));
+  },
+  get(id) {
+    return this.list.find((note) => note.id === id);
+  },
+  // Creates, changes or removes a note; a note with none of its fields left is gone.
+  save(place, change) {
+    const existing = place.id ? this.get(place.id) : this.at(place);
+    const merged = { ...place, ...existing, ...change };
+    const record = { id: existing?.id ?? newId(), updated: now() };
+    for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
+    this.list = this.list.filter((note) => note !== existing);
+    if (noteFields.some((field) => field in record)) this.list.push(record);
+    queueWrite('notes.json', this.list);
+    return record;
+  },
+  remove(id) {
+    this.list = this.list.filter((note) => note.id !== id);
+    queueWrite('notes.json', this.list);
+  },
+};
+
+export const studies = {
+  list: [],
+  answers: {},
+  get(id) {
+    return this.list.find((study) => study.id === id);
+  },
+  save(study) {
+    const { id, updated, ...rest } = structuredClone(study);
+    const record = { id: id || newId(), updated: now(), ...rest };
+    this.list = [...this.list.filter((kept) => kept.id !== record.id), record];
+    this.write();
+    return record;
+  },
+  remove(id) {
+    this.list = this.list.filter((study) => study.id !== id);
+    delete this.answers[id];
+    this.write();
+  },
+  answer(id) {
+    return this.answers[id] ?? { at: 0, steps: {} };
+  },
+  saveAnswer(id, change) {
+    this.answers[id] = { ...this.answer(id), ...change };
+    this.write();
+  },
+  write() {
+    queueWrite('studies.json', { list: this.list, answers: this.answers });
+  },
+};
+
+// A file's parsed content; missing or empty files give `fallback`.
+async function readStored(name, fallback) {
+  const text = await host.read(name);
+  if (!text) return fallback;
+  try {
+    return JSON.parse(text);
+  } catch {
+    throw new Error(`${name} is damaged and could not be opened.`);
+  }
+}
+
+function fromWebStorage(key) {
+  try {
+    return JSON.parse(localStorage.getItem(key)) ?? undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+// The first version kept verse marks in Web Storage, keyed like "DAN.8.14".
+function carriedOverMarks() {
+  const marks = fromWebStorage('marks');
+  if (!isObject(marks)) return [];
+  return Object.entries(marks).flatMap(([key, mark]) => {
+    const [book, chapter, from] = key.split('.');
+    const note = cleanNote({ book, chapter: Number(chapter), from, color: mark?.color, saved: mark?.saved, text: mark?.note });
+    return note ? [note] : [];
+  });
+}
+
+// Loads the three files, one after another; nothing changes unless all three could be read.
+// Resolves with true when there were no studies yet (the first start).
+export async function loadStore() {
+  const storedSettings = (await readStored('settings.json', undefined)) ?? fromWebStorage('settings');
+  const storedNotes = await readStored('notes.json', undefined);
+  const storedStudies = await readStored('studies.json', undefined);
+  replaceSettings(storedSettings);
+  notes.list = storedNotes ?? carriedOverMarks();
+  Object.assign(studies, { list: [], answers: {} }, storedStudies);
+  return storedStudies === undefined;
+}
 
 // The Bibles the reader added, one package file each under "bibles/".
 export const addedBibles = {
@@ -17,3 +176,60 @@ export const addedBibles = {
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
 };
+
+// Cleaning what comes from someone else: every field checked, every text cut to length.
+const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
+const cleanId = (value) => (typeof value === 'string' && /^[A-Za-z0-9-]{4,64}$/.test(value) ? value : newId());
+const cleanUpdated = (value) => cut(value, 40) || now();
+const asList = (value) => (Array.isArray(value) ? value : []);
+const asNumber = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
+const verseText = (value) => (value === undefined || value === null ? '' : String(value).slice(0, 8));
+
+function cleanPlace(raw) {
+  if (!isObject(raw) || !BOOK_CODES.includes(raw.book)) return null;
+  const chapter = typeof raw.chapter === 'number' || typeof raw.chapter === 'string' ? Number(raw.chapter) : NaN;
+  if (!(chapter >= 1 && chapter <= 151)) return null;
+  const place = { book: raw.book, chapter: Math.trunc(chapter) };
+  const from = verseText(raw.from);
+  if (/^\d/.test(from)) Object.assign(place, { from, to: verseText(raw.to) || from });
+  return place;
+}
+
+export function cleanNote(raw) {
+  if (!isObject(raw)) return null;
+  const note = { id: cleanId(raw.id), updated: cleanUpdated(raw.updated) };
+  if (cut(raw.book, Infinity)) {
+    const place = cleanPlace(raw);
+    if (!place?.from) return null;
+    Object.assign(note, place);
+    if (isObject(raw.words)) {
+      const { bible, start, end, quote } = raw.words;
+      note.words = { bible: cut(bible, 80), start: asNumber(start), end: asNumber(end), quote: cut(quote, 20000) };
+    }
+  }
+  const title = cut(raw.title, 200);
+  const text = cut(raw.text, 20000);
+  const color = cleanColor(raw.color);
+  if (title) note.title = title;
+  if (text) note.text = text;
+  if (color) note.color = color;
+  if (raw.saved === true) note.saved = true;
+  return noteFields.some((field) => field in note) ? note : null;
+}
+
+const noStudy = 'That file does not contain a Bible study.';
+
+export function cleanStudy(raw) {
+  if (!isObject(raw) || cut(raw.title, Infinity).trim() === '') throw new Error(noStudy);
+  const steps = asList(raw.steps).slice(0, 200).filter(isObject).map((step) => ({
+    title: cut(step.title, 200),
+    passages: asList(step.passages).slice(0, 40).map(cleanPlace).filter(Boolean),
+    text: cut(step.text, 20000),
+    question: cut(step.question, 2000),
+  }));
+  if (!steps.length) throw new Error(noStudy);
+  return {
+    id: cleanId(raw.id), updated: cleanUpdated(raw.updated), title: cut(raw.title, 200), by: cut(raw.by, 200),
+    about: cut(raw.about, 20000), steps,
+  };
+}

@@ -1,0 +1,33 @@
+// Highlight colours: seven named ones, painted by the theme, and the reader's own #rrggbb.
+
+export const COLORS = [
+  ['yellow', 'Yellow'], ['orange', 'Orange'], ['pink', 'Pink'], ['purple', 'Purple'],
+  ['blue', 'Blue'], ['green', 'Green'], ['gray', 'Gray'],
+];
+
+const named = new Map(COLORS);
+const own = /^#[0-9a-f]{6}$/;
+
+// A colour read from a file, in its clean form, or null.
+export function cleanColor(value) {
+  if (typeof value !== 'string') return null;
+  const color = value.trim().toLowerCase();
+  return named.has(color) || own.test(color) ? color : null;
+}
+
+export const isCustom = (color) => typeof color === 'string' && own.test(color);
+
+// A reader's own colour is softened so words on it stay readable in every theme.
+export function paintOf(color) {
+  return isCustom(color) ? `color-mix(in srgb, ${color} var(--custom-mix), transparent)` : `var(--mark-${color})`;
+}
+
+export function nameOf(color) {
+  if (named.has(color)) return named.get(color);
+  return isCustom(color) ? `Your color ${color}` : '';
+}
+
+// The reader's own colours chosen recently: newest first, at most four, no repeats.
+export function remember(list = [], color) {
+  return isCustom(color) ? [color, ...list.filter((kept) => kept !== color)].slice(0, 4) : list;
+}

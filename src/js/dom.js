@@ -1,0 +1,60 @@
+// Small helpers every part of the page builds with.
+
+export const $ = (id) => document.getElementById(id);
+
+// An element with attributes, listeners ("on…") and children; texts are always text.
+export function el(tag, props, ...children) {
+  const element = document.createElement(tag);
+  for (const [name, value] of Object.entries(props ?? {})) {
+    if (value === undefined || value === null || value === false) continue;
+    if (name.startsWith('on')) element.addEventListener(name.slice(2), value);
+    else if (name === 'value' && 'value' in element) element.value = value;
+    else element.setAttribute(name, value === true ? '' : value);
+  }
+  element.append(...children.flat(3).filter((child) => child !== undefined && child !== null && child !== false && child !== ''));
+  return element;
+}
+
+const svg = 'http://www.w3.org/2000/svg';
+
+export function icon(name, cls = 'icon') {
+  const image = document.createElementNS(svg, 'svg');
+  image.setAttribute('class', cls);
+  image.setAttribute('aria-hidden', 'true');
+  const use = document.createElementNS(svg, 'use');
+  use.setAttribute('href', `icons.svg#${name}`);
+  image.append(use);
+  return image;
+}
+
+export function button(id, text, onclick, { icon: iconName, ...props } = {}) {
+  return el('button', { class: 'btn outlined', type: 'button', id, onclick, ...props }, iconName && icon(iconName), text);
+}
+
+// The host opens links meant for a new window in the system's browser.
+export const outside = (href, text, id) => el('a', { id, href, target: '_blank', rel: 'noopener' }, text);
+
+const tenths = new Intl.NumberFormat('en', { maximumFractionDigits: 1 });
+export const megabytes = (bytes) => `${tenths.format(bytes / 1e6)} MB`;
+
+let hiding;
+export function say(text, isError = false) {
+  const line = $('say');
+  line.textContent = text;
+  line.classList.toggle('error', Boolean(isError));
+  line.hidden = false;
+  clearTimeout(hiding);
+  hiding = setTimeout(() => { line.hidden = true; }, isError ? 10000 : 5000);
+}
+
+// A click handler that asks on the first press and acts on the second.
+export function sure(action, question = 'Delete?') {
+  return (event) => {
+    const pressed = event.currentTarget;
+    if (pressed.dataset.sure) return action(event);
+    pressed.dataset.sure = 'yes';
+    pressed.classList.remove('icon-only');
+    pressed.textContent = question;
+    return undefined;
+  };
+}

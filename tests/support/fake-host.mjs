@@ -1,0 +1,57 @@
+// A stand-in for the reader's bridge, so page modules run in Node against files in memory.
+// Import it before any page module: js/host picks its implementation when it loads.
+export const files = new Map();
+export const calls = [];
+export const failing = new Set(); // file names whose next write fails
+export const writing = { now: 0, most: 0 }; // writes under way at once
+
+const answers = {
+  read_file: ({ name }) => files.get(name) ?? null,
+  write_file: ({ name, text }) => {
+    if (failing.delete(name)) throw 'No space left on device (os error 28)';
+    files.set(name, text);
+    return null;
+  },
+  remove_file: ({ name }) => {
+    if (!files.delete(name)) throw 'No such file or directory (os error 2)';
+    return null;
+  },
+  list_bibles: () => [...files.keys()].filter((name) => name.startsWith('bibles/')),
+};
+
+globalThis.velmoraHost = {
+  async invoke(command, args) {
+    calls.push([command, args]);
+    const write = command === 'write_file';
+    if (write) writing.most = Math.max(writing.most, ++writing.now);
+    try {
+      await new Promise((resolve) => setTimeout(resolve, 1)); // answers arrive later, as from the host
+      return answers[command](args);
+    } finally {
+      if (write) writing.now -= 1;
+    }
+  },
+  channel: () => ({}),
+  listen: () => {},
+};
+
+const storage = new Map();
+globalThis.localStorage = {
+  getItem: (key) => storage.get(key) ?? null,
+  setItem: (key, value) => storage.set(key, String(value)),
+  removeItem: (key) => storage.delete(key),
+  clear: () => storage.clear(),
+};
+
+// Resolves once every write asked for so far has been answered.
+export async function settle() {
+  for (let i = 0; i < 50; i += 1) await new Promise((resolve) => setTimeout(resolve, 2));
+}
+
+export function reset() {
+  files.clear();
+  calls.length = 0;
+  failing.clear();
+  localStorage.clear();
+  writing.most = 0;
+}

@@ -1,0 +1,35 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { COLORS, cleanColor, isCustom, nameOf, paintOf, remember } from '../../src/js/colors.js';
+
+test('colours are cleaned, told apart and named', () => {
+  const cases = [
+    // value, cleanColor, isCustom, nameOf
+    ['yellow', 'yellow', false, 'Yellow'],
+    [' Gray ', 'gray', false, ''],
+    ['#A1b2C3', '#a1b2c3', false, ''],
+    ['#a1b2c3', '#a1b2c3', true, 'Your color #a1b2c3'],
+    ['#abc', null, false, ''],
+    ['red', null, false, ''],
+    ['', null, false, ''],
+    [12, null, false, ''],
+    [null, null, false, ''],
+  ];
+  for (const [value, clean, custom, name] of cases) {
+    assert.equal(cleanColor(value), clean, `cleanColor(${value})`);
+    assert.equal(isCustom(value), custom, `isCustom(${value})`);
+    assert.equal(nameOf(value), name, `nameOf(${value})`);
+  }
+  assert.deepEqual(COLORS.map(([name]) => name), ['yellow', 'orange', 'pink', 'purple', 'blue', 'green', 'gray']);
+  assert.equal(paintOf('green'), 'var(--mark-green)');
+  assert.equal(paintOf('#123456'), 'color-mix(in srgb, #123456 var(--custom-mix), transparent)');
+});
+
+test('own colours are remembered newest first, four at most, without repeats', () => {
+  const list = ['#111111', '#222222', '#333333', '#444444'];
+  assert.deepEqual(remember(list, '#333333'), ['#333333', '#111111', '#222222', '#444444']);
+  assert.deepEqual(remember(list, '#555555'), ['#555555', '#111111', '#222222', '#333333']);
+  assert.equal(remember(list, 'blue'), list);
+  assert.deepEqual(remember(undefined, 'blue'), []);
+  assert.deepEqual(remember(undefined, '#abcdef'), ['#abcdef']);
+});
