@@ -1,6 +1,2 @@
-// The page's entry: says where it runs until the reading page takes over.
-import { host } from './host.js';
-
-const line = document.getElementById('status');
-line.textContent = host.app ? 'Velmora Bible Reader is running.' : 'Velmora Bible Reader, browser preview.';
+// The page's entry. The reading page builds itself into the frame from here.
 document.documentElement.dataset.ready = 'true';

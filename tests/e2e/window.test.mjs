@@ -26,8 +26,9 @@ test('the window shows the embedded page under its title, with the bridge presen
   assert.equal(await reader.get('/url'), 'app://main/index.html');
   const page = await reader.run(`
     const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => done({ app: host.app, text: document.getElementById('status').textContent }));`);
-  assert.deepEqual(page, { app: true, text: 'Velmora Bible Reader is running.' });
+    import('/js/host.js').then(({ host }) => done({ app: host.app, place: document.getElementById('place').textContent,
+      theme: document.documentElement.dataset.theme }));`);
+  assert.deepEqual(page, { app: true, place: 'Loading', theme: 'light' });
 });
 
 const inPage = (body) => reader.run(`
