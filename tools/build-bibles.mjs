@@ -1,6 +1,8 @@
 // Builds the built-in Bible packages from the source data in data/ with the reader's own
-// USFM conversion, checks them, and prints their figures.
-//   node tools/build-bibles.mjs
+// USFM conversion, checks them, and prints their figures. With --check it writes nothing
+// and fails when the packages in src/bibles/ are not what the sources give, when the KJV's
+// figures change, or when a study note names a verse the Chichewa Bible does not have.
+//   node tools/build-bibles.mjs [--check]
 import { readFile, writeFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
@@ -35,10 +37,24 @@ const headers = {
   },
 };
 
+const kjvFigures = {
+  books: 66, chapters: 1189, verses: 31102, lineBreaks: 0, addedWords: 14224,
+  headings: 22, headingsOutsidePsalms: 0, titles: 116, paragraphs: 4635, poetry: 2461,
+};
+const checking = process.argv.includes('--check');
+const problems = [];
+
+async function output(name, text) {
+  const file = path.join(out, name);
+  if (!checking) return writeFile(file, text);
+  const committed = await readFile(file, 'utf8').catch(() => null);
+  if (committed !== text) problems.push(`src/bibles/${name} is not what the sources give; run node tools/build-bibles.mjs`);
+}
+
 async function build(id, sources) {
   const bible = checkBible(buildBible(sources, headers[id]));
-  await writeFile(path.join(out, `${id}.json`), JSON.stringify(bible));
-  await writeFile(path.join(out, `${id}.meta.json`), `${JSON.stringify(headers[id], null, 2)}\n`);
+  await output(`${id}.json`, JSON.stringify(bible));
+  await output(`${id}.meta.json`, `${JSON.stringify(headers[id], null, 2)}\n`);
   return bible;
 }
 
@@ -46,3 +62,14 @@ const kjv = await build('kjv', kjvSources(gunzipSync(await readFile(path.join(da
   .toString('utf8')));
 const nya = await build('nya', await nyaSources(path.join(data, 'nya')));
 for (const bible of [kjv, nya]) console.log(bible.id, JSON.stringify(figures(bible)));
+
+if (JSON.stringify(figures(kjv)) !== JSON.stringify(kjvFigures)) problems.push('the KJV figures changed');
+const studyNotes = JSON.parse(await readFile(path.join(out, 'notes.json'), 'utf8'));
+for (const [key, note] of Object.entries(studyNotes.nya)) {
+  const [code, chapter, verse] = key.split('.');
+  const verses = nya.books.find((book) => book.code === code)?.chapters[chapter - 1] ?? [];
+  if (!verses.some((v) => v.n === verse)) problems.push(`the study note ${key} names a verse nya does not have`);
+  if (note.length > 240) problems.push(`the study note ${key} is longer than 240 characters`);
+}
+for (const problem of problems) console.error(problem);
+process.exitCode = problems.length ? 1 : 0;

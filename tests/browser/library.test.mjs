@@ -1,0 +1,87 @@
+// js/library in the browser preview, with added Bibles kept in IndexedDB.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveFolder } from '../support/static-server.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serveFolder('src');
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh page (with an empty IndexedDB) whose added Bible files are `files`.
+async function pageWith(files) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  await page.goto(server.url);
+  await page.evaluate(async (stored) => {
+    const { host } = await import('/js/host.js');
+    for (const [name, text] of Object.entries(stored)) await host.write(name, text);
+  }, files);
+  return { page, warnings };
+}
+
+const added = (id) => JSON.stringify({ format: 1, id, name: id, short: id, lang: 'he', copyright: '', license: '',
+  books: [{ code: 'JHN', name: 'יוחנן', chapters: [[{ n: '1', t: 'בראשית היה הדבר' }]] }] });
+
+test('the built-in Bibles come first, then the added ones, and lookups fall back', async () => {
+  const { page } = await pageWith({ 'bibles/added-b.json': added('added-b'), 'bibles/added-a.json': added('added-a'),
+    'bibles/empty.json': '' });
+  const seen = await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    await library.load();
+    return {
+      ids: [...library.bibles.keys()],
+      added: [...library.bibles.values()].map((bible) => bible.added ?? false),
+      unknown: library.get('no-such-bible').id,
+      missingBook: library.chapter('added-a', 'GEN', 1),
+      missingChapter: library.chapter('kjv', 'GEN', 51),
+      genesis: library.chapter('kjv', 'GEN', 1).length,
+      looks: [library.look('kjv'), library.look('added-a')],
+      notes: typeof library.notes,
+    };
+  });
+  assert.deepEqual(seen, {
+    ids: ['nya', 'kjv', 'added-a', 'added-b'],
+    added: [false, false, true, true],
+    unknown: 'nya',
+    missingBook: [],
+    missingChapter: [],
+    genesis: 31,
+    looks: [{ lang: 'en' }, { lang: 'he', 'data-script': 'hebrew' }],
+    notes: 'object',
+  });
+});
+
+test('one damaged added Bible hides them all and only warns', async () => {
+  const { page, warnings } = await pageWith({ 'bibles/added-a.json': added('added-a'), 'bibles/broken.json': '{"format":' });
+  const ids = await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    await library.load();
+    return [...library.bibles.keys()];
+  });
+  assert.deepEqual(ids, ['nya', 'kjv']);
+  assert.equal(warnings.length, 1);
+  assert.match(warnings[0], /^Added Bibles could not be opened/);
+});
+
+test('removing an added Bible removes its file first', async () => {
+  const { page } = await pageWith({ 'bibles/added-a.json': added('added-a') });
+  const after = await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    const { host } = await import('/js/host.js');
+    await library.load();
+    await library.remove('added-a');
+    return { ids: [...library.bibles.keys()], files: await host.bibles() };
+  });
+  assert.deepEqual(after, { ids: ['nya', 'kjv'], files: [] });
+});
