@@ -18,7 +18,7 @@ for (const width of widths) {
     await page.goto(server.url);
     await page.evaluate((chosen) => localStorage.setItem('settings', JSON.stringify({ theme: chosen })), theme);
     await page.reload();
-    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+    await page.waitForFunction(() => document.querySelector('#page > .sheet') !== null);
     await page.evaluate(() => document.fonts.ready);
     const file = path.join(folder, `${theme}-${width}.png`);
     await page.screenshot({ path: file });

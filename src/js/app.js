@@ -1,2 +1,598 @@
-// The page's entry. The reading page builds itself into the frame from here.
-document.documentElement.dataset.ready = 'true';
+// The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
+// the picker, the panel frame and the keys.
+import { host } from './host.js';
+import { $, el, icon, button, say } from './dom.js';
+import { ui } from './ui.js';
+import { library } from './library.js';
+import { settings, notes, studies, loadStore, trouble } from './store.js';
+import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
+import { findReference, readable } from './search.js';
+import { chosenWords, rangeOf } from './selection.js';
+import { COLORS, isCustom, nameOf, paintOf, remember } from './colors.js';
+import { about, folderMissing } from './settings-panel.js';
+
+const page = $('page');
+const tools = $('tools');
+const darkScheme = matchMedia('(prefers-color-scheme: dark)');
+
+// Verse numbers ("3a", "1-2") compare by the number they begin with.
+const number = (n) => parseInt(n, 10);
+const covers = (place, n) => number(place.from) <= number(n) && number(n) <= number(place.to);
+const comparing = () => settings.compare && settings.second !== settings.main;
+const shownIds = () => (comparing() ? [settings.main, settings.second] : [settings.main]);
+const at = () => ({ book: settings.at.book, chapter: settings.at.chapter });
+const chapterNotes = () => notes.inChapter(settings.at.book, settings.at.chapter);
+const errorText = (error) => error?.message || String(error);
+
+function bookName(code, id = settings.main) {
+  return library.book(id, code)?.name ?? library.book('kjv', code)?.name ?? code;
+}
+
+function label(place, id) {
+  let text = `${bookName(place.book, id)} ${place.chapter}`;
+  if (place.from) text += `:${place.from}`;
+  if (place.to && place.to !== place.from) text += `–${place.to}`;
+  return text;
+}
+
+function passage(place, id = settings.main) {
+  return library.chapter(id, place.book, place.chapter)
+    .filter((verse) => !place.from || covers(place, verse.n))
+    .map((verse) => ({ n: verse.n, text: readable(verse.t) }));
+}
+
+function verseNode(n, bible) {
+  const wanted = `.v[data-verse="${CSS.escape(n)}"]${bible ? `[data-bible="${CSS.escape(bible)}"]` : ''}`;
+  return page.querySelector(wanted);
+}
+
+// ——— Drawing ———
+
+function verseSpan(verse, bible, noted) {
+  const whole = noted.filter((note) => !note.words && covers(note, verse.n));
+  const colored = whole.filter((note) => note.color).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
+  const flagged = whole.some((note) => note.saved && note.from === verse.n);
+  const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
+  const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
+  const lines = verse.t.split('\n');
+  const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, pieces(line))) : [lead, pieces(verse.t)];
+  return el('span', {
+    class: 'v', 'data-verse': verse.n, 'data-bible': bible,
+    'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
+    role: 'button', tabindex: '0',
+    'aria-label': `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}. ${readable(verse.t)}`,
+  }, content);
+}
+
+const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
+
+function oneBible(verses, noted) {
+  const scripture = el('div', { class: 'scripture', ...library.look(settings.main) });
+  let block = null;
+  for (const verse of verses) {
+    const heads = headings(verse);
+    if (!block || heads.length || verse.p || settings.lines) {
+      block = el('p', { class: verse.p === 'q' ? 'poem' : undefined });
+      scripture.append(...heads, block);
+    }
+    block.append(verseSpan(verse, settings.main, noted));
+    if (studyNote(verse.n)) block.append(noteButton(verse.n, block));
+    block.append(' ');
+    const boxes = myNotes(verse.n);
+    if (boxes.length) {
+      scripture.append(...boxes);
+      block = null;
+    }
+  }
+  return scripture;
+}
+
+function twoBibles(left, right, noted) {
+  const firstOf = (verses) => {
+    const found = new Map();
+    for (const verse of verses) if (!found.has(verse.n)) found.set(verse.n, verse);
+    return found;
+  };
+  const leftBy = firstOf(left);
+  const rightBy = firstOf(right);
+  const numbers = left.map((verse) => verse.n);
+  const listed = new Set(numbers);
+  right.forEach((verse, i) => {
+    if (listed.has(verse.n)) return;
+    numbers.splice(i, 0, verse.n);
+    listed.add(verse.n);
+  });
+  const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
+    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', lang: 'en' }, `Verse ${n} is not in this Bible.`));
+  return el('div', { class: 'scripture' }, numbers.map((n) => {
+    const leftCell = cell(settings.main, leftBy.get(n), n);
+    const rightCell = cell(settings.second, rightBy.get(n), n);
+    if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
+    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n));
+  }));
+}
+
+function pager() {
+  const step = (by) => {
+    const to = neighbour(by);
+    if (!to) return el('span');
+    const text = `${bookName(to.book)} ${to.chapter}`;
+    const goThere = () => go(to);
+    return by < 0
+      ? el('button', { class: 'btn outlined', type: 'button', id: 'cta-page-previous', onclick: goThere }, icon('chevron-left'), text)
+      : el('button', { class: 'btn outlined', type: 'button', id: 'cta-page-next', onclick: goThere }, text, icon('chevron-right'));
+  };
+  return el('nav', { class: 'pager', 'aria-label': 'Chapters' }, step(-1), step(1));
+}
+
+// The first verse still in view, to find again at the same height after drawing.
+function holdPlace() {
+  if (page.scrollTop <= 0) return null;
+  const top = page.getBoundingClientRect().top;
+  const verse = [...page.querySelectorAll('.v')].find((v) => v.getBoundingClientRect().bottom > top + 40);
+  if (!verse) return null;
+  const n = verse.dataset.verse;
+  const before = verse.getBoundingClientRect().top;
+  return () => {
+    const again = verseNode(n);
+    if (again) page.scrollTop += again.getBoundingClientRect().top - before;
+  };
+}
+
+export function render({ show, keepScroll } = {}) {
+  const { book, chapter } = settings.at;
+  const name = bookName(book);
+  const restore = keepScroll ? holdPlace() : null;
+  const left = library.chapter(settings.main, book, chapter);
+  const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
+  closeTools();
+  $('place').textContent = `${name} ${chapter}`;
+  document.title = `${name} ${chapter} · Velmora Bible Reader`;
+  $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));
+  $('cta-bar-previous').disabled = !neighbour(-1);
+  $('cta-bar-next').disabled = !neighbour(1);
+  const noted = chapterNotes();
+  const two = comparing();
+  const scripture = left.length || right.length
+    ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
+    : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
+  page.replaceChildren(el('div', { class: two ? 'sheet two' : 'sheet' },
+    el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
+    two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
+    scripture,
+    pager()));
+  paintWords();
+  page.scrollTop = 0;
+  restore?.();
+  const target = show?.from && verseNode(show.from);
+  if (target) {
+    target.scrollIntoView({ block: 'center' });
+    openTools(show);
+  }
+}
+
+export function applyLook() {
+  const root = document.documentElement;
+  root.dataset.theme = settings.theme === 'auto' ? (darkScheme.matches ? 'dark' : 'light') : settings.theme;
+  root.dataset.font = settings.font;
+  root.style.setProperty('--reading-size', `${settings.size}px`);
+}
+
+export function refresh() {
+  if (!library.bibles.has(settings.main)) settings.save({ main: 'nya' });
+  if (!library.bibles.has(settings.second)) settings.save({ second: 'kjv' });
+  if (!library.book(settings.main, settings.at.book)) {
+    settings.save({ at: { book: library.get(settings.main).books[0].code, chapter: 1 } });
+  }
+  applyLook();
+  render({ keepScroll: true });
+}
+
+export function neighbour(by) {
+  const books = library.get(settings.main).books;
+  const i = books.findIndex((book) => book.code === settings.at.book);
+  if (i < 0) return null;
+  const chapter = settings.at.chapter + by;
+  if (chapter < 1) return i > 0 ? { book: books[i - 1].code, chapter: books[i - 1].chapters.length } : null;
+  if (chapter > books[i].chapters.length) return i < books.length - 1 ? { book: books[i + 1].code, chapter: 1 } : null;
+  return { book: books[i].code, chapter };
+}
+
+export function go(to, { keepPanel = false } = {}) {
+  settings.save({ at: { book: to.book, chapter: to.chapter } });
+  render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
+  if (keepPanel) return;
+  if (!to.from) page.focus({ preventScroll: true });
+}
+
+// ——— Verse tools ———
+
+let open = null; // the place the tools are open on
+
+const wordSheet = new CSSStyleSheet();
+document.adoptedStyleSheets = [...document.adoptedStyleSheets, wordSheet];
+const wordRules = new Set();
+let painted = [];
+
+export function paintWords() {
+  for (const name of painted) CSS.highlights.delete(name);
+  painted = [];
+  const byColor = new Map();
+  const uncolored = [];
+  for (const note of chapterNotes().filter((n) => n.words)) {
+    if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
+    const range = rangeOf(note, verseNode);
+    if (range) (note.color ? byColor.get(note.color) : uncolored).push(range);
+  }
+  for (const [color, ranges] of byColor) {
+    const name = `mark-${color.replace('#', '')}`;
+    if (!wordRules.has(name)) {
+      wordSheet.insertRule(`::highlight(${name}) { background-color: ${paintOf(color)}; }`);
+      wordRules.add(name);
+    }
+    CSS.highlights.set(name, new Highlight(...ranges));
+    painted.push(name);
+  }
+  CSS.highlights.set('noted', new Highlight(...uncolored));
+  painted.push('noted');
+}
+
+export function closeTools() {
+  open = null;
+  tools.hidden = true;
+  tools.replaceChildren();
+  CSS.highlights.delete('chosen');
+  for (const verse of page.querySelectorAll('.v.is-open')) verse.classList.remove('is-open');
+}
+
+export function openTools(target, focus) {
+  const place = { ...at(), from: target.from, to: target.to ?? target.from };
+  if (target.words) place.words = target.words;
+  closeTools();
+  open = place;
+  const note = notes.at(place) ?? {};
+  const range = place.words && rangeOf(place, verseNode);
+  if (range) CSS.highlights.set('chosen', new Highlight(range));
+  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
+  tools.replaceChildren(...toolsBar(place, note));
+  tools.hidden = false;
+  if (focus) $(focus)?.focus();
+}
+
+function toolsBar(place, note) {
+  const apply = (focus, change) => {
+    notes.save(place, change);
+    render({ keepScroll: true });
+    if (panelView === 'notes') ui.openNotes?.();
+    openTools(place, focus);
+  };
+  const choose = (color, focus) => {
+    if (isCustom(color)) settings.save({ colors: remember(settings.colors, color) });
+    apply(focus, { color: note.color === color ? null : color });
+  };
+  const swatch = (color) => {
+    const id = `cta-verse-${isCustom(color) ? `custom-${color.slice(1)}` : color}`;
+    const pressed = note.color === color;
+    const name = `Highlight ${nameOf(color).toLowerCase()}`;
+    return el('button', {
+      class: 'swatch', type: 'button', id, 'aria-pressed': String(pressed), 'aria-label': name,
+      title: pressed ? 'Remove highlight' : name, style: `--c: ${paintOf(color)}`, onclick: () => choose(color, id),
+    }, el('i'));
+  };
+  const own = [...new Set([isCustom(note.color) && note.color, ...settings.colors].filter(Boolean))].slice(0, 4);
+  const chooser = el('input', { type: 'color', id: 'custom-color', tabindex: '-1', 'aria-hidden': 'true', value: own[0] ?? '#e05a9c',
+    onchange: (event) => choose(event.target.value, 'cta-verse-pick') });
+  const pickOwn = el('button', {
+    class: 'swatch pick', type: 'button', id: 'cta-verse-pick', 'aria-label': 'Choose your own highlight color',
+    title: 'Choose your own color',
+    onclick: (event) => {
+      if (event.target === chooser) return;
+      if (chooser.showPicker) chooser.showPicker();
+      else chooser.click();
+    },
+  }, el('i', null, icon('plus')), chooser);
+
+  const next = !place.words && library.chapter(settings.main, place.book, place.chapter).find((v) => number(v.n) > number(place.to));
+  const noteText = el('textarea', { id: 'note', class: 'text-input', rows: '3' });
+  noteText.value = note.text ?? '';
+  const form = el('form', {
+    class: 'note-form', hidden: true,
+    onsubmit: (event) => { event.preventDefault(); apply('cta-verse-note', { text: noteText.value.trim() }); },
+  }, el('label', { for: 'note' }, 'My note'), noteText,
+  el('div', { class: 'actions' },
+    el('button', { class: 'btn solid', type: 'submit', id: 'cta-note-save' }, 'Save note'),
+    button('cta-note-cancel', 'Cancel', () => { form.hidden = true; $('cta-verse-note').focus(); })));
+  const copyStatus = el('span', { role: 'status' }, 'Copy');
+
+  return [
+    el('span', { class: 'ref' }, label(place)),
+    el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
+      COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn),
+    next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
+      { icon: 'plus', class: 'btn', title: 'Include the next verse' }),
+    button('cta-verse-note', 'Note', () => {
+      form.hidden = !form.hidden;
+      if (!form.hidden) noteText.focus();
+    }, { icon: 'square-pen', class: 'btn' }),
+    button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
+      { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
+    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
+    button('cta-verse-study', 'Study', () => ui.openStudies?.({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
+    el('button', {
+      class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
+      onclick: () => {
+        const first = place.from;
+        closeTools();
+        getSelection()?.removeAllRanges();
+        verseNode(first)?.focus();
+      },
+    }, icon('x')),
+    form,
+  ];
+}
+
+export async function copy(place, status) {
+  let text;
+  if (place.words) {
+    const id = place.words.bible;
+    text = `“${place.words.quote}”\n${label(place, id)} (${library.get(id).name})`;
+  } else {
+    text = shownIds().flatMap((id) => {
+      const verses = passage(place, id);
+      if (!verses.length) return [];
+      const body = verses.length > 1 ? verses.map((v) => `${v.n} ${v.text}`).join(' ') : verses[0].text;
+      return [`${body}\n${label(place, id)} (${library.get(id).name})`];
+    }).join('\n\n');
+  }
+  try {
+    await navigator.clipboard.writeText(text);
+    status.textContent = 'Copied';
+  } catch {
+    status.textContent = 'Copy failed';
+  }
+}
+
+export function wordsAt(verse, x, y) {
+  const position = document.caretPositionFromPoint?.(x, y);
+  if (!position || !verse.contains(position.offsetNode)) return null;
+  return chapterNotes().find((note) => note.words?.bible === verse.dataset.bible &&
+    rangeOf(note, verseNode)?.isPointInRange(position.offsetNode, position.offset)) ?? null;
+}
+
+export function pick(verse, event) {
+  const n = verse.dataset.verse;
+  if (event?.shiftKey && open && !open.words) {
+    const ends = [open.from, open.to, n].sort((a, b) => number(a) - number(b));
+    openTools({ from: ends[0], to: ends[2] });
+    return;
+  }
+  const word = event && 'clientX' in event ? wordsAt(verse, event.clientX, event.clientY) : null;
+  if (word && word.words.quote !== open?.words?.quote) {
+    openTools(word);
+    return;
+  }
+  if (open && !open.words && covers(open, n)) {
+    if (open.from === open.to) closeTools();
+    else openTools({ from: n });
+    return;
+  }
+  const span = (note) => number(note.to) - number(note.from);
+  const shortest = chapterNotes().filter((note) => !note.words && covers(note, n))
+    .reduce((best, note) => (!best || span(note) < span(best) ? note : best), null);
+  openTools(shortest ?? { from: n });
+}
+
+export function studyNote(n) {
+  if (!settings.notes) return undefined;
+  const key = `${settings.at.book}.${settings.at.chapter}.${n}`;
+  for (const id of shownIds()) {
+    const text = library.notes[id]?.[key];
+    if (text) return text;
+  }
+  return undefined;
+}
+
+export function noteButton(n, holder) {
+  const id = `study-${n}`;
+  const press = (event) => {
+    const pressed = event.currentTarget;
+    const shown = document.getElementById(id);
+    if (shown) {
+      shown.remove();
+      pressed.setAttribute('aria-expanded', 'false');
+      return;
+    }
+    pressed.setAttribute('aria-expanded', 'true');
+    const kjv = !shownIds().includes('kjv') &&
+      library.chapter('kjv', settings.at.book, settings.at.chapter).find((verse) => verse.n === n);
+    holder.after(el('div', { class: 'study', id }, el('p', null, studyNote(n)),
+      kjv && el('blockquote', { lang: 'en' }, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
+  };
+  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press },
+    icon('info'), 'Study note');
+}
+
+export function myNotes(n) {
+  return chapterNotes().filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
+    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, `${label(note)} `),
+    note.text));
+}
+
+// ——— Panel, picker and keys ———
+
+const PANEL_BUTTONS = { settings: 'cta-bar-settings', notes: 'cta-bar-notes', studies: 'cta-bar-studies' };
+let panelView = null;
+
+export function showPanel(view, title, ...content) {
+  panelView = view;
+  $('panel-title').textContent = title;
+  $('panel-body').replaceChildren(...content.flat().filter((item) => item !== undefined && item !== null && item !== false));
+  $('panel-body').scrollTop = 0;
+  $('panel').classList.add('is-open');
+  $('panel').inert = false;
+  for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
+}
+
+export function closePanel() {
+  const target = $(PANEL_BUTTONS[panelView] ?? 'query');
+  const focusInside = $('panel').contains(document.activeElement);
+  panelView = null;
+  $('panel').classList.remove('is-open');
+  $('panel').inert = true;
+  for (const id of Object.values(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', 'false');
+  if (focusInside) target.focus();
+}
+
+export function openPicker(code) {
+  const dialog = $('picker');
+  const main = library.get(settings.main);
+  const book = code && main.books.find((b) => b.code === code);
+  const close = el('button', { class: 'btn icon-only', type: 'button', id: 'cta-picker-close', 'aria-label': 'Close', title: 'Close', onclick: () => dialog.close() }, icon('x'));
+  const lang = main.lang || undefined;
+  if (!book) {
+    const group = (title, books) => books.length > 0 && [el('h3', null, title), el('div', { class: 'books' }, books.map((b) =>
+      el('button', {
+        class: 'btn', type: 'button', id: `cta-picker-${b.code}`, lang, 'aria-pressed': String(b.code === settings.at.book),
+        onclick: () => {
+          if (b.chapters.length === 1) {
+            dialog.close();
+            go({ book: b.code, chapter: 1 });
+          } else {
+            openPicker(b.code);
+          }
+        },
+      }, b.name)))];
+    const isNew = (b) => BOOK_CODES.indexOf(b.code) >= FIRST_NEW_TESTAMENT;
+    dialog.replaceChildren(el('header', null, el('h2', { id: 'picker-title' }, 'Choose a book'), close),
+      el('div', { class: 'body' }, group('Old Testament', main.books.filter((b) => !isNew(b))), group('New Testament', main.books.filter(isNew))));
+  } else {
+    dialog.replaceChildren(
+      el('header', null, button('cta-picker-books', 'All books', () => openPicker(), { icon: 'chevron-left', class: 'btn' }),
+        el('h2', { id: 'picker-title', lang }, book.name), close),
+      el('div', { class: 'body' }, el('h3', null, 'Choose a chapter'), el('div', { class: 'chapters' }, book.chapters.map((_, i) =>
+        el('button', {
+          class: 'btn', type: 'button', id: `cta-picker-chapter-${i + 1}`,
+          'aria-pressed': String(book.code === settings.at.book && i + 1 === settings.at.chapter),
+          onclick: () => { dialog.close(); go({ book: book.code, chapter: i + 1 }); },
+        }, String(i + 1))))));
+  }
+  if (!dialog.open) dialog.showModal();
+  const body = dialog.querySelector('.body');
+  (body.querySelector('[aria-pressed="true"]') ?? body.querySelector('button'))?.focus();
+}
+
+export function onKey(event) {
+  if (document.querySelector('dialog[open]')) return;
+  if (event.key === 'Escape') {
+    if (open) {
+      const first = open.from;
+      closeTools();
+      verseNode(first)?.focus();
+    } else if (panelView) {
+      closePanel();
+    }
+  } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
+    event.preventDefault();
+    $('query').select();
+  } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
+    !document.activeElement?.closest('input, textarea, select')) {
+    const to = neighbour(event.key === 'ArrowLeft' ? -1 : 1);
+    if (to) go(to);
+  }
+}
+
+function togglePanel(view, openView) {
+  if (panelView === view) closePanel();
+  else openView?.();
+}
+
+function listen() {
+  $('cta-bar-previous').addEventListener('click', () => { const to = neighbour(-1); if (to) go(to); });
+  $('cta-bar-next').addEventListener('click', () => { const to = neighbour(1); if (to) go(to); });
+  $('cta-bar-place').addEventListener('click', () => openPicker());
+  $('cta-bar-compare').addEventListener('click', () => {
+    settings.save({ compare: !settings.compare });
+    refresh();
+  });
+  $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', ui.openNotes));
+  $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', ui.openStudies));
+  $('cta-panel-close').addEventListener('click', closePanel);
+  $('search').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const place = findReference($('query').value, ui.bibles());
+    if (place) go(place);
+  });
+  for (const dialog of document.querySelectorAll('dialog')) {
+    dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
+  }
+  page.addEventListener('pointerdown', (event) => {
+    const cell = event.target.closest?.('.cell');
+    const verse = cell ? cell.querySelector('.v') : event.target.closest?.('.v');
+    page.dataset.column = verse?.dataset.bible ?? settings.main;
+    page.dataset.side = comparing() && page.dataset.column === settings.second ? 'second' : 'first';
+  });
+  document.addEventListener('pointerup', () => setTimeout(() => {
+    const selection = getSelection();
+    if (!selection?.anchorNode || !page.contains(selection.anchorNode)) return;
+    const words = chosenWords(page, page.dataset.column || settings.main);
+    if (words) openTools(words);
+  }, 0));
+  page.addEventListener('click', (event) => {
+    const verse = event.target.closest?.('.v');
+    if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
+  });
+  page.addEventListener('keydown', (event) => {
+    if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    pick(event.target);
+    if (!tools.hidden) tools.querySelector('button')?.focus();
+  });
+  document.addEventListener('keydown', onKey);
+  darkScheme.addEventListener('change', applyLook);
+}
+
+// ——— Start ———
+
+Object.assign(ui, {
+  at,
+  shown: shownIds,
+  label,
+  bookName,
+  passage,
+  go,
+  refresh,
+  showPanel,
+  bible: (id = settings.main) => library.get(id),
+  look: () => library.look(settings.main),
+  bibles: () => [...library.bibles.values()],
+});
+
+async function addSampleStudy() {
+  const response = await fetch(new URL('../studies/sample.json', import.meta.url));
+  if (!response.ok) throw new Error('Could not open studies/sample.json');
+  studies.save(await response.json());
+}
+
+export async function begin() {
+  try {
+    const start = await host.start();
+    Object.assign(about, start);
+    if (start.missing) {
+      page.replaceChildren(folderMissing(() => location.reload()));
+      return;
+    }
+    const [first] = await Promise.all([loadStore(), library.load()]);
+    if (first) await addSampleStudy();
+    trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
+    listen();
+    refresh();
+  } catch (error) {
+    console.error(error);
+    page.replaceChildren(el('div', { class: 'sheet plain' },
+      el('h1', { class: 'chapter-title' }, 'The reader could not open'),
+      el('p', null, errorText(error)),
+      el('p', null, 'Close the reader and open it again. If that does not help, install it again. Your notes are kept.')));
+  }
+}
+
+begin();

@@ -1,5 +1,73 @@
-// Runs searches in the background worker, which keeps its own copies of the Bibles.
+// Runs searches in the background worker, which keeps its own copies of the Bibles. A search
+// cannot be interrupted inside the worker, so replacing or timing one out ends the worker.
+import { library } from './library.js';
 
-// Drops the worker's copies after a Bible left the library or was replaced. No search
-// has run in this page yet, so no worker holds a copy.
-export function forget() {}
+const LIMIT = 8000;
+
+let worker = null;
+let sent = new Set(); // Bible ids the worker holds
+let count = 0;
+let running = null; // { id, resolve, reject, timer }
+
+function stop() {
+  worker?.terminate();
+  worker = null;
+  sent = new Set();
+}
+
+// Ends the running search and hands it to `outcome`; by default its caller hears nothing.
+function settle(outcome = (search) => search.resolve()) {
+  const search = running;
+  if (!search) return;
+  running = null;
+  clearTimeout(search.timer);
+  outcome(search);
+}
+
+const fail = (message) => settle((search) => search.reject(new Error(message)));
+
+function start() {
+  const started = new Worker(new URL('./search-worker.js', import.meta.url), { type: 'module' });
+  started.onmessage = ({ data }) => {
+    if (data.id !== running?.id) return;
+    if ('problem' in data) fail(data.problem);
+    else settle((search) => search.resolve(data.result));
+  };
+  started.onerror = () => {
+    stop();
+    fail('The search could not start. Close the reader and open it again.');
+  };
+  return started;
+}
+
+// One search in the worker: resolves with its result, with nothing when a newer search
+// replaced it, and fails with a message for the reader.
+export function find(request, { ids = [], items, page } = {}) {
+  if (running) {
+    settle();
+    stop();
+  }
+  worker ??= start();
+  for (const id of ids) {
+    const bible = library.bibles.get(id);
+    if (sent.has(id) || !bible) continue;
+    worker.postMessage({ bible: { id, books: bible.books } });
+    sent.add(id);
+  }
+  count += 1;
+  const id = count;
+  return new Promise((resolve, reject) => {
+    worker.postMessage({ id, request, page, ids, items });
+    const timer = setTimeout(() => {
+      stop();
+      fail('That pattern takes too long. Make it shorter or more exact.');
+    }, LIMIT);
+    running = { id, resolve, reject, timer };
+  });
+}
+
+// Drops the worker's copies after a Bible left the library or was replaced.
+export function forget() {
+  settle();
+  stop();
+}

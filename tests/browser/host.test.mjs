@@ -13,7 +13,7 @@ before(async () => {
   browser = await launchBrowser();
   page = await browser.newPage();
   await page.goto(server.url);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  await page.waitForFunction(() => document.querySelector('#page > .sheet') !== null);
 });
 after(async () => {
   await browser?.close();

@@ -1,0 +1,44 @@
+// The search worker: keeps its copies of the Bibles and runs each search away from the page.
+import { search, verses, inArea, comparedForm, SearchProblem } from './search.js';
+import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
+
+const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
+const isNew = (code) => newTestament.has(code);
+
+// Per Bible id: its verse items, and their compared texts per form, made when first needed.
+const copies = new Map();
+
+function textsOf(copy, form) {
+  if (!copy.texts.has(form)) copy.texts.set(form, copy.items.map((item) => form(item.text)));
+  return copy.texts.get(form);
+}
+
+function searchBibles(request, page, ids) {
+  const form = comparedForm(request);
+  const items = [];
+  const texts = [];
+  for (const id of ids) {
+    const copy = copies.get(id);
+    if (!copy) continue;
+    const compared = textsOf(copy, form);
+    copy.items.forEach((item, i) => {
+      if (!inArea(item.book, request.area, isNew)) return;
+      items.push(item);
+      texts.push(compared[i]);
+    });
+  }
+  return search(items, request, page, texts);
+}
+
+self.onmessage = ({ data }) => {
+  if (data.bible) {
+    copies.set(data.bible.id, { items: [...verses([data.bible], 'all', isNew)], texts: new Map() });
+    return;
+  }
+  const { id, request, page, ids = [], items } = data;
+  try {
+    postMessage({ id, result: items ? search(items, request, page) : searchBibles(request, page, ids) });
+  } catch (error) {
+    postMessage({ id, problem: error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.' });
+  }
+};

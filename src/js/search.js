@@ -1,0 +1,254 @@
+// Typed references, and the matcher behind the search panel. Runs unchanged in the page,
+// in the search worker and in Node.
+
+// ——— Folding: the form in which texts are compared ———
+
+const apostropheLike = /[\u02BC\u2019\u2018\u0060\u00B4]/g;
+// The apostrophe-like characters become apostrophes and apostrophes go, so all of them go.
+const unfolded = /[\u0300-\u036F'\u02BC\u2019\u2018\u0060\u00B4]/g;
+
+const fold = (text, capitals) => (capitals ? text : text.toLowerCase()).normalize('NFD').replace(unfolded, '');
+const straighten = (text) => text.replace(apostropheLike, "'");
+
+// A verse as the reader sees it: no marks around added words, poetry lines run on.
+export const readable = (text) => text.replaceAll('*', '').replaceAll('\n', ' ');
+
+// ——— References ———
+
+const squash = (name) => fold(name.trim(), false).replace(/[\s.]/g, '');
+const reference = /^\s*([123]?\s*[^0-9:]+?)\s*([0-9]+)(?:\s*[:.]\s*([0-9]+)(?:\s*[-\u2013\u2014]\s*([0-9]+))?)?\s*$/;
+
+function findBook(typed, bibles) {
+  let prefix = null;
+  for (const bible of bibles) {
+    for (const book of bible.books) {
+      const name = squash(book.name);
+      if (name === typed || book.code.toLowerCase() === typed) return book;
+      if (!prefix && name.startsWith(typed)) prefix = book;
+    }
+  }
+  return prefix;
+}
+
+// The place one typed reference points to, or null.
+export function findReference(query, bibles) {
+  const parts = reference.exec(query);
+  if (!parts) return null;
+  const [, bookPart, chapterPart, first, last] = parts;
+  const typed = squash(bookPart);
+  // One Latin letter says too little; one letter of another script can be a whole name.
+  if (typed.length < 2 && /^[\x00-\x7F]*$/.test(typed)) return null;
+  const book = findBook(typed, bibles);
+  const chapter = Number(chapterPart);
+  if (book?.chapters[chapter - 1] == null) return null;
+  if (first === undefined) return { book: book.code, chapter };
+  return { book: book.code, chapter, from: first, to: last !== undefined && Number(last) > Number(first) ? last : first };
+}
+
+// References separated by ";" or by lines: the places read, and the parts that are none.
+export function findReferences(text, bibles) {
+  const places = [];
+  const unknown = [];
+  for (const part of text.split(/[;\n]/).map((piece) => piece.trim()).filter(Boolean)) {
+    const place = findReference(part, bibles);
+    if (place) places.push(place);
+    else unknown.push(part);
+  }
+  return { places, unknown };
+}
+
+// ——— The matcher ———
+
+export class SearchProblem extends Error {
+  name = 'SearchProblem';
+}
+
+// Letters, marks and digits of every script, so word edges work in any language.
+const WORD = '\\p{L}\\p{M}\\p{N}_';
+const wordChar = `[${WORD}]`;
+const wordEdge = `(?:(?<=${wordChar})(?!${wordChar})|(?<!${wordChar})(?=${wordChar}))`;
+const outsideSets = new Map([['\\w', wordChar], ['\\W', `[^${WORD}]`], ['\\b', wordEdge]]);
+
+// The text an item is compared in: folded, or in pattern mode only with straight apostrophes.
+// Each form is one lasting function, so the worker can keep the texts made with it.
+const foldedLower = (text) => fold(readable(text), false);
+const foldedCapitals = (text) => fold(readable(text), true);
+const straightened = (text) => straighten(readable(text));
+export const comparedForm = ({ match, capitals }) => {
+  if (match === 'pattern') return straightened;
+  return capitals ? foldedCapitals : foldedLower;
+};
+
+// The engines' words for each kind of mistake; V8 says the first, WebKit the second where it differs.
+const patternMistakes = [
+  [/unterminated group|missing \)/i, 'A “(” is missing its “)”.'],
+  [/unmatched.*'\)'|unmatched parentheses/i, 'A “)” is missing its “(”.'],
+  // Before the next line: both engines add "in character class" to this one.
+  [/range out of order/i, 'A range such as “a-z” is the wrong way round.'],
+  [/character class|lone quantifier|unterminated|incomplete|unmatched/i, 'A “[” or “{” is not closed.'],
+  [/nothing to repeat/i, '“*”, “+” and “?” need a letter or word before them.'],
+];
+
+// \w, \W and \b for every alphabet; other escapes keep their meaning.
+function everyAlphabet(pattern) {
+  let out = '';
+  let inSet = false;
+  for (let i = 0; i < pattern.length; i += 1) {
+    const char = pattern[i];
+    if (char === '\\' && i + 1 < pattern.length) {
+      const pair = pattern.slice(i, i + 2);
+      i += 1;
+      if (inSet) out += pair === '\\w' ? WORD : pair;
+      else out += outsideSets.get(pair) ?? pair;
+      continue;
+    }
+    if (char === '[') inSet = true;
+    else if (char === ']') inSet = false;
+    out += char;
+  }
+  return out;
+}
+
+function preparePattern(text, capitals) {
+  const source = straighten(text.trim());
+  let pattern;
+  try {
+    pattern = new RegExp(everyAlphabet(source), capitals ? 'gu' : 'giu');
+  } catch (error) {
+    // The reason follows the engine's last ": " (V8 puts the pattern itself before it).
+    const reason = String(error.message).split(': ').pop();
+    const known = patternMistakes.find(([words]) => words.test(reason));
+    return new SearchProblem(known?.[1] ?? 'That pattern has a mistake in it. Try one of the examples below.');
+  }
+  if (!source || pattern.test('')) return new SearchProblem('That pattern would match everything. Add a letter or word to it.');
+  pattern.lastIndex = 0;
+  return { raw: true, all: [pattern], none: [] };
+}
+
+const quotes = '"\u201C\u201D';
+const termPattern = new RegExp(`(-?)(?:[${quotes}]([^${quotes}]+)[${quotes}]|(\\S+))`, 'g');
+const syntax = /[\\^$.*+?()[\]{}|/]/g;
+
+function termsOf(text, match) {
+  if (match === 'phrase') return [text.replace(new RegExp(`^[${quotes}]`), '').replace(new RegExp(`[${quotes}]$`), '')];
+  return [...text.matchAll(termPattern)].map(([, minus, quoted, run]) => minus + (quoted ?? run));
+}
+
+function termRegExp(term, whole, capitals) {
+  const alternatives = term.split('|').filter(Boolean)
+    .map((alternative) => fold(alternative, capitals).split('*').map((piece) => piece.replace(syntax, '\\$&')).join(`${wordChar}*`));
+  const body = `(?:${alternatives.join('|')})`;
+  const bounded = whole || term.includes('*');
+  return new RegExp(bounded ? `(?<!${wordChar})${body}(?!${wordChar})` : body, 'gu');
+}
+
+// The search plan for a request, or the SearchProblem that stops it.
+export function prepare({ text, match = 'words', whole = false, capitals = false }) {
+  if (match === 'pattern') return preparePattern(text, capitals);
+  const terms = termsOf(text.trim(), match);
+  const lettersOf = (term) => fold(term, capitals).replace(/[*|\-\s]/g, '');
+  const letters = terms.map(lettersOf).join('');
+  if (letters.length < 2 && /^[\x00-\x7F]*$/.test(letters)) return new SearchProblem('Type at least two letters.');
+  const leaveOut = (term) => match !== 'phrase' && term.length > 1 && term.startsWith('-');
+  const wanted = terms.filter((term) => lettersOf(term) && !leaveOut(term));
+  const unwanted = terms.filter((term) => lettersOf(term) && leaveOut(term));
+  if (!wanted.length) return new SearchProblem('Add a word to look for, as well as the words to leave out.');
+  const all = match === 'any' ? [wanted.join('|')] : wanted;
+  return {
+    raw: false,
+    all: all.map((term) => termRegExp(term, whole, capitals)),
+    none: unwanted.map((term) => termRegExp(term.slice(1), whole, capitals)),
+  };
+}
+
+function found(pattern, text) {
+  pattern.lastIndex = 0;
+  return pattern.test(text);
+}
+
+function matches(plan, text) {
+  for (let i = 0; i < plan.all.length; i += 1) if (!found(plan.all[i], text)) return false;
+  for (let i = 0; i < plan.none.length; i += 1) if (found(plan.none[i], text)) return false;
+  return true;
+}
+
+// The readable text in pieces, each marked when a match covers it. Characters are folded one
+// by one so that every folded character knows the readable character it came from.
+function partsOf(text, plan, capitals) {
+  const shown = readable(text);
+  const convert = plan.raw ? straighten : (char) => fold(char, capitals);
+  let folded = '';
+  const starts = [];
+  const ends = [];
+  let at = 0;
+  for (const char of shown) {
+    const piece = convert(char);
+    for (let k = 0; k < piece.length; k += 1) {
+      starts.push(at);
+      ends.push(at + char.length);
+    }
+    folded += piece;
+    at += char.length;
+  }
+  const marked = new Uint8Array(shown.length);
+  for (const pattern of plan.all) {
+    pattern.lastIndex = 0; // matchAll starts where the last test left off
+    for (const hit of folded.matchAll(pattern)) {
+      if (hit[0].length) marked.fill(1, starts[hit.index], ends[hit.index + hit[0].length - 1]);
+    }
+  }
+  const parts = [];
+  let start = 0;
+  for (let i = 1; i <= shown.length; i += 1) {
+    if (i < shown.length && marked[i] === marked[start]) continue;
+    parts.push([shown.slice(start, i), marked[start] === 1]);
+    start = i;
+  }
+  return parts;
+}
+
+// Runs a request over the items, in order. `texts`, when given, holds the items' compared
+// texts (`comparedForm` of the request) made earlier by the caller.
+export function search(items, request, { from = 0, size = 100 } = {}, texts) {
+  const plan = prepare(request);
+  if (plan instanceof SearchProblem) throw plan;
+  const form = comparedForm(request);
+  const books = new Set();
+  const hits = [];
+  let total = 0;
+  let index = 0;
+  for (const item of items) {
+    const compared = texts ? texts[index] : form(item.text);
+    index += 1;
+    if (!matches(plan, compared)) continue;
+    if (total >= from && total < from + size) {
+      const { text, ...fields } = item;
+      hits.push({ ...fields, parts: partsOf(text, plan, request.capitals) });
+    }
+    total += 1;
+    if (item.book) books.add(item.book);
+  }
+  return { total, books: books.size, hits };
+}
+
+// Whether a book lies in a search area.
+export function inArea(code, area, isNew) {
+  if (area === 'all') return true;
+  if (area === 'old') return !isNew(code);
+  if (area === 'new') return isNew(code);
+  return code === area;
+}
+
+// The verse items of the Bibles, in order, whose books lie in the area.
+export function* verses(bibles, area, isNew) {
+  for (const bible of bibles) {
+    for (const book of bible.books) {
+      if (!inArea(book.code, area, isNew)) continue;
+      for (let c = 0; c < book.chapters.length; c += 1) {
+        for (const verse of book.chapters[c] ?? []) {
+          yield { bible: bible.id, book: book.code, name: book.name, chapter: c + 1, from: verse.n, text: verse.t };
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,207 @@
+// The reading page in the browser preview with the built-in Bibles.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startPreview, inPage } from '../support/reader-page.mjs';
+
+let preview;
+before(async () => { preview = await startPreview(); });
+after(() => preview?.close());
+
+const one = { main: 'kjv', compare: false };
+const state = (page) => page.evaluate(() => ({
+  place: document.getElementById('place').textContent,
+  previous: document.getElementById('cta-bar-previous').disabled,
+  next: document.getElementById('cta-bar-next').disabled,
+  pager: [...document.querySelectorAll('.pager > *')].map((e) => e.id || e.tagName),
+}));
+
+test('chapters follow each other across books, and the ends have no step', async () => {
+  const page = await preview.open({ settings: one });
+  assert.deepEqual(await state(page), { place: 'Genesis 1', previous: true, next: false, pager: ['SPAN', 'cta-page-next'] });
+  await inPage(page, (m) => m.app.go({ book: 'EXO', chapter: 1 }));
+  await page.click('#cta-bar-previous');
+  assert.equal((await state(page)).place, 'Genesis 50');
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await state(page)).place, 'Exodus 1');
+  await inPage(page, (m) => m.app.go({ book: 'REV', chapter: 22 }));
+  assert.deepEqual(await state(page), { place: 'Revelation 22', previous: false, next: true, pager: ['cta-page-previous', 'SPAN'] });
+  // Typing in the search box moves the caret, not the chapter.
+  await page.fill('#query', 'abc');
+  await page.focus('#query');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal((await state(page)).place, 'Revelation 22');
+  await page.close();
+});
+
+test('side by side, a verse only the second Bible has gets its own row', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true, at: { book: '3JN', chapter: 1 } } });
+  const rows = await page.evaluate(() => [...document.querySelectorAll('.row')].map((row) =>
+    [...row.querySelectorAll('.cell')].map((cell) => cell.querySelector('.v')?.dataset.verse ?? cell.textContent)));
+  assert.equal(rows.length, 15);
+  assert.deepEqual(rows[14], ['Verse 15 is not in this Bible.', '15']);
+  assert.deepEqual(rows[13], ['14', '14']);
+  assert.equal(await page.getAttribute('#cta-bar-compare', 'aria-pressed'), 'true');
+  await page.close();
+});
+
+test('a poetry verse is drawn line by line with its number in the first line', async () => {
+  const page = await preview.open({ settings: { main: 'nya', compare: false, at: { book: 'PSA', chapter: 23 } } });
+  const verse = await page.evaluate(() => {
+    const v = document.querySelector('.v[data-verse="3"]');
+    return { lines: [...v.querySelectorAll(':scope > .line')].map((l) => l.textContent), block: v.parentElement.className,
+      title: document.querySelector('.psalm-title').textContent };
+  });
+  assert.deepEqual(verse.lines, ['3amatsitsimutsa moyo wanga.', 'Amanditsogolera mʼnjira zachilungamo', 'chifukwa cha dzina lake.']);
+  assert.equal(verse.block, 'poem');
+  assert.equal(verse.title, 'Salimo la Davide.');
+  await page.close();
+});
+
+test('notes colour, flag and follow their verses', async () => {
+  const page = await preview.open({ settings: one });
+  const drawn = await inPage(page, async (m) => {
+    const at = (from, to) => ({ book: 'GEN', chapter: 1, from, to });
+    m.store.notes.save(at('4', '4'), { color: 'blue' });
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    m.store.notes.save(at('3', '5'), { color: 'yellow', saved: true, text: 'Light first.' });
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    m.store.notes.save(at('4', '4'), { text: 'changed last' }); // the latest change gives the colour
+    m.app.render();
+    const v = (n) => document.querySelector(`.v[data-verse="${n}"]`);
+    const box = document.querySelectorAll('.my-note')[1];
+    return {
+      colors: ['3', '4', '5', '6'].map((n) => v(n).dataset.color ?? null),
+      flags: ['3', '4'].map((n) => Boolean(v(n).querySelector('.flag'))),
+      box: box.textContent, boxAfter: box.previousElementSibling.lastElementChild?.previousSibling?.textContent ?? '',
+      sixOpensBlock: v('6').parentElement.firstElementChild === v('6'),
+      boxFollowsFive: box.previousElementSibling.contains(v('5')),
+    };
+  });
+  assert.deepEqual(drawn.colors, ['yellow', 'blue', 'yellow', null]);
+  assert.deepEqual(drawn.flags, [true, false]);
+  assert.equal(drawn.box, 'Genesis 1:3–5 Light first.');
+  assert.equal(drawn.boxFollowsFive, true);
+  assert.equal(drawn.sixOpensBlock, true);
+  await page.close();
+});
+
+test('the place is kept when the look changes', async () => {
+  const page = await preview.open({ settings: one });
+  const heights = await inPage(page, (m) => {
+    const page = document.getElementById('page');
+    const verse = () => document.querySelector('.v[data-verse="20"]');
+    page.scrollTop = verse().offsetTop - 100;
+    const before = verse().getBoundingClientRect().top;
+    m.store.settings.save({ theme: 'sepia' });
+    m.app.refresh();
+    return [before, verse().getBoundingClientRect().top, document.documentElement.dataset.theme];
+  });
+  assert.ok(Math.abs(heights[0] - heights[1]) <= 1, `verse 20 moved from ${heights[0]} to ${heights[1]}`);
+  assert.equal(heights[2], 'sepia');
+  await page.close();
+});
+
+test('a typed reference opens its chapter with the verse centred and the tools open', async () => {
+  const page = await preview.open({ settings: { main: 'nya', compare: true } });
+  await page.fill('#query', 'Danieli 8:14');
+  await page.press('#query', 'Enter');
+  const shown = await page.evaluate(() => {
+    const verse = document.querySelector('.v[data-verse="14"]');
+    const box = document.getElementById('page').getBoundingClientRect();
+    const v = verse.getBoundingClientRect();
+    return { place: document.getElementById('place').textContent, open: verse.classList.contains('is-open'),
+      ref: document.querySelector('#tools .ref').textContent, offCentre: Math.abs((v.top + v.bottom) / 2 - (box.top + box.bottom) / 2) };
+  });
+  assert.equal(shown.place, 'Danieli 8');
+  assert.equal(shown.open, true);
+  assert.equal(shown.ref, 'Danieli 8:14');
+  assert.ok(shown.offCentre < 40, `verse 14 is ${shown.offCentre}px off centre`);
+  await page.close();
+});
+
+test('swatches, own colours, Shift-click, the next-verse button and copying', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true, at: { book: 'GEN', chapter: 1 } } });
+  const verse = (n) => `.cell .v[data-bible="kjv"][data-verse="${n}"]`;
+  await page.click(verse(2));
+  await page.click('#cta-verse-yellow');
+  assert.equal(await page.getAttribute(verse(2), 'data-color'), 'yellow');
+  await page.click('#cta-verse-yellow');
+  assert.equal(await page.getAttribute(verse(2), 'data-color'), null);
+  assert.equal(await inPage(page, (m) => m.store.notes.list.length), 0);
+
+  for (const color of ['#111111', '#222222', '#333333', '#444444', '#555555']) {
+    await page.evaluate((value) => {
+      const input = document.getElementById('custom-color');
+      input.value = value;
+      input.dispatchEvent(new Event('change'));
+    }, color);
+  }
+  assert.deepEqual(await inPage(page, (m) => m.store.settings.colors), ['#555555', '#444444', '#333333', '#222222']);
+  assert.equal(await page.getAttribute('#cta-verse-custom-555555', 'aria-pressed'), 'true');
+
+  await page.click('#cta-verse-close');
+  await page.click(verse(3));
+  await page.click(verse(4), { modifiers: ['Shift'] });
+  await page.click(verse(7), { modifiers: ['Shift'] });
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:3–7');
+  await page.click(verse(2), { modifiers: ['Shift'] });
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:2–7');
+
+  await inPage(page, (m) => m.app.openTools({ from: '1', to: '2' }));
+  await page.click('#cta-verse-copy');
+  await page.waitForFunction(() => document.querySelector('#cta-verse-copy').textContent === 'Copied');
+  const two = await page.evaluate(() => navigator.clipboard.readText());
+  const blocks = two.split('\n\n');
+  assert.equal(blocks.length, 2);
+  assert.match(blocks[0], /^1 In the beginning God created the heaven and the earth\. 2 And the earth was without form/);
+  assert.match(blocks[0], /\nGenesis 1:1–2 \(King James Version\)$/);
+  assert.match(blocks[1], /\nGenesis 1:1–2 \(Tsekulani Mawu a Mulungu mu Chichewa Chalero\)$/);
+
+  await inPage(page, (m) => m.app.openTools({ from: '31' }));
+  assert.equal(await page.$('#cta-verse-more'), null);
+  await page.click('#cta-verse-copy');
+  await page.waitForFunction(() => document.querySelector('#cta-verse-copy').textContent === 'Copied');
+  assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^And God saw every thing that he had made/);
+  await page.close();
+});
+
+test('the picker goes straight to one-chapter books and shows only the testaments a Bible has', async () => {
+  const page = await preview.open({ settings: one });
+  await page.click('#cta-bar-place');
+  assert.deepEqual(await page.$$eval('#picker h3', (h) => h.map((e) => e.textContent)), ['Old Testament', 'New Testament']);
+  await page.click('#cta-picker-OBA');
+  assert.equal(await page.textContent('#place'), 'Obadiah 1');
+  assert.equal(await page.evaluate(() => document.getElementById('picker').open), false);
+  await page.click('#cta-bar-place');
+  await page.click('#cta-picker-DAN');
+  assert.equal(await page.textContent('#picker-title'), 'Daniel');
+  await page.click('#cta-picker-chapter-8');
+  assert.equal(await page.textContent('#place'), 'Daniel 8');
+
+  await inPage(page, (m) => {
+    const nt = { ...m.library.get('kjv'), id: 'added-nt', added: true };
+    nt.books = nt.books.filter((b) => b.code === 'MAT' || b.code === 'JUD');
+    m.library.bibles.set('added-nt', nt);
+    m.store.settings.save({ main: 'added-nt' });
+    m.app.refresh();
+  });
+  await page.click('#cta-bar-place');
+  assert.deepEqual(await page.$$eval('#picker h3', (h) => h.map((e) => e.textContent)), ['New Testament']);
+  await page.keyboard.press('Escape');
+  await page.close();
+});
+
+test('Escape closes the verse tools first, focusing their verse, then the panel', async () => {
+  const page = await preview.open({ settings: one });
+  await inPage(page, (m) => m.app.showPanel('notes', 'My notes'));
+  await page.click('.v[data-verse="5"]');
+  await page.keyboard.press('Escape');
+  const first = await page.evaluate(() => ({ tools: document.getElementById('tools').hidden,
+    focus: document.activeElement.dataset.verse, panel: document.getElementById('panel').inert }));
+  assert.deepEqual(first, { tools: true, focus: '5', panel: false });
+  await page.focus('#cta-panel-close');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.getElementById('panel').inert), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'cta-bar-notes');
+  await page.close();
+});

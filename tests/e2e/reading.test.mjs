@@ -1,0 +1,48 @@
+// The reading page in the real window: it draws, and a highlight survives a restart.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startReader } from '../support/webdriver.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+
+async function untilGone() {
+  for (let tries = 0; tries < 100; tries += 1) {
+    try {
+      execFileSync('pgrep', ['-f', binary]);
+    } catch {
+      return;
+    }
+    await sleep(100);
+  }
+  throw new Error('the reader did not end');
+}
+
+async function readerOnPage() {
+  const reader = await startReader(binary);
+  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  return reader;
+}
+
+test('the page draws the main Bible, and a highlight is still there after a restart', async () => {
+  let reader = await readerOnPage();
+  assert.equal(await reader.script('return document.getElementById("place").textContent'), 'Genesis 1');
+  assert.ok(await reader.script('return document.querySelectorAll(".v").length') > 0);
+  await reader.script('document.querySelector(".v[data-verse=\'1\']").click()');
+  await reader.waitFor('return document.getElementById("cta-verse-green") !== null', 'the verse tools');
+  await reader.script('document.getElementById("cta-verse-green").click()');
+  await reader.waitFor('return document.querySelector(".v[data-verse=\'1\']").dataset.color === "green"', 'the colour');
+  await sleep(500); // the write goes out through the host
+  await reader.quit();
+  await untilGone();
+
+  reader = await readerOnPage();
+  try {
+    assert.equal(await reader.script('return document.querySelector(".v[data-verse=\'1\']").dataset.color ?? null'), 'green');
+  } finally {
+    await reader.quit();
+    await untilGone();
+  }
+});

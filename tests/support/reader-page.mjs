@@ -1,0 +1,42 @@
+// The reading page in the browser preview, with helpers to drive it as a reader would.
+import { serveFolder } from './static-server.mjs';
+import { launchBrowser } from './browser.mjs';
+
+export async function startPreview() {
+  const server = await serveFolder('src');
+  const browser = await launchBrowser();
+  return {
+    // A fresh page (empty IndexedDB and Web Storage) with `settings` saved before it starts.
+    async open({ settings, width = 1200, height = 900 } = {}) {
+      const context = await browser.newContext({ viewport: { width, height } });
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+      const page = await context.newPage();
+      if (settings) {
+        await page.goto(`${server.url}js/host.js`); // same origin, so the files can be written first
+        await page.evaluate(async (saved) => {
+          const { host } = await import('/js/host.js');
+          await host.write('settings.json', JSON.stringify(saved));
+        }, settings);
+      }
+      await page.goto(server.url);
+      await page.waitForSelector('#page > .sheet');
+      return page;
+    },
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+// Calls `action(modules)` in the page with the reading page's modules.
+export function inPage(page, action, arg) {
+  return page.evaluate(async ([source, value]) => {
+    const modules = {
+      app: await import('/js/app.js'),
+      store: await import('/js/store.js'),
+      library: (await import('/js/library.js')).library,
+    };
+    return new Function('m', 'value', `return (${source})(m, value)`)(modules, value);
+  }, [action.toString(), arg]);
+}

@@ -1,0 +1,139 @@
+// The matcher: the search plan made from a request, and the hits with their marked parts.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { search, verses, readable, SearchProblem } from '../../src/js/search.js';
+
+const items = [
+  { id: 'both', book: '1CO', text: 'And now abideth faith, hope, charity' },
+  { id: 'reversed', book: 'HEB', text: 'Hope we have as an anchor; and *faith* is the substance' },
+  { id: 'faithful', book: 'DEU', text: 'He is the faithful God' },
+  { id: 'unbelief', book: 'MRK', text: 'Help thou mine unbelief' },
+  { id: 'belief', book: '2TH', text: 'and belief of the truth' },
+  { id: 'chikhulupiriro', book: 'ROM', text: 'Chikhulupiriro chimadza ndi kumva' },
+  { id: 'mwachikhulupiriro', book: 'GAL', text: 'adzakhala ndi moyo mwachikhulupiriro' },
+  { id: 'son of man', book: 'MAT', text: 'The Son of man is come' },
+  { id: 'man and son', book: 'GEN', text: 'a man of the house\nand his son' },
+  { id: 'sabbath', book: 'EXO', text: 'Remember the sabbath' },
+  { id: 'sabbath day', book: 'EXO', text: 'the sabbath day' },
+  { id: 'sabbath today', book: 'LUK', text: 'this is the sabbath today' },
+  { id: 'goodness', book: 'PSA', text: 'Surely goodness and mercy' },
+  { id: 'witnesses', book: 'HEB', text: 'so great a cloud of witnesses' },
+  { id: 'Beth-el', book: 'GEN', text: 'he called the place Beth-el' },
+  { id: 'Bethlehem', book: 'RUT', text: 'they came to Bethlehem' },
+  { id: 'm’busa', book: 'PSA', text: 'Yehova ndiye m’busa wanga' },
+  { id: 'God', book: 'GEN', text: 'In the beginning God created' },
+  { id: 'god', book: 'JDG', text: 'Baal-berith their god' },
+  { id: 'sanctificación', text: 'la sanctificación del Espíritu' },
+  { id: 'sanctified', text: 'and sancti\u0301fied it' },
+  { id: 'désanctifié', text: 'désanctifié' },
+  { id: 'святой', text: 'Дух святой' },
+];
+
+// Each hit's marked pieces by its id; every hit's parts must give back its readable text.
+function marked(request) {
+  const result = search(items, request);
+  const shown = {};
+  for (const hit of result.hits) {
+    assert.equal(hit.parts.map(([piece]) => piece).join(''), readable(items.find((item) => item.id === hit.id).text));
+    shown[hit.id] = hit.parts.filter(([, on]) => on).map(([piece]) => piece);
+  }
+  assert.equal(result.total, result.hits.length);
+  return shown;
+}
+
+function problem(request) {
+  assert.throws(() => search(items, request), SearchProblem);
+  try {
+    search(items, request);
+  } catch (error) {
+    return error.message;
+  }
+}
+
+const twoLetters = 'Type at least two letters.';
+const onlyLeftOut = 'Add a word to look for, as well as the words to leave out.';
+
+test('words, phrases and any word', () => {
+  const cases = [
+    [{ text: 'faith hope' }, { both: ['faith', 'hope'], reversed: ['Hope', 'faith'] }],
+    [{ text: 'faith' }, { both: ['faith'], reversed: ['faith'], faithful: ['faith'] }],
+    [{ text: 'faith', whole: true }, { both: ['faith'], reversed: ['faith'] }],
+    [{ text: 'chikhulup*' }, { chikhulupiriro: ['Chikhulupiriro'] }],
+    [{ text: '*ness' }, { goodness: ['goodness'] }],
+    [{ text: '"son of man"' }, { 'son of man': ['Son of man'] }],
+    [{ text: 'son of man' }, { 'son of man': ['Son', 'of', 'man'], 'man and son': ['man', 'of', 'son'] }],
+    [{ text: '“son of man”', match: 'phrase' }, { 'son of man': ['Son of man'] }],
+    [{ text: 'sabbath -day' }, { sabbath: ['sabbath'] }],
+    [{ text: 'sabbath -day', whole: true }, { sabbath: ['sabbath'], 'sabbath today': ['sabbath'] }],
+    [{ text: 'faith|belief' }, { both: ['faith'], reversed: ['faith'], faithful: ['faith'], unbelief: ['belief'], belief: ['belief'] }],
+    [{ text: 'faith chikhulup*', match: 'any' }, { both: ['faith'], reversed: ['faith'], chikhulupiriro: ['Chikhulupiriro'] }],
+    [{ text: 'faith chikhulupiriro', match: 'any' },
+      { both: ['faith'], reversed: ['faith'], faithful: ['faith'], chikhulupiriro: ['Chikhulupiriro'], mwachikhulupiriro: ['chikhulupiriro'] }],
+    [{ text: 'Beth-el' }, { 'Beth-el': ['Beth-el'] }],
+    [{ text: 'mbusa' }, { 'm’busa': ['m’busa'] }],
+    [{ text: 'God', capitals: true }, { faithful: ['God'], God: ['God'] }],
+    [{ text: 'х' }, { святой: ['х'] }],
+  ];
+  for (const [request, expected] of cases) assert.deepEqual(marked(request), expected, request.text);
+});
+
+test('requests that cannot be searched', () => {
+  const cases = [
+    [{ text: ' a ' }, twoLetters],
+    [{ text: '-a' }, twoLetters],
+    [{ text: 'a*|', match: 'any' }, twoLetters],
+    [{ text: '-day -night' }, onlyLeftOut],
+    [{ text: '(', match: 'pattern' }, 'A “(” is missing its “)”.'],
+    [{ text: 'a)', match: 'pattern' }, 'A “)” is missing its “(”.'],
+    [{ text: '[', match: 'pattern' }, 'A “[” or “{” is not closed.'],
+    [{ text: 'a{2', match: 'pattern' }, 'A “[” or “{” is not closed.'],
+    [{ text: '[z-a]', match: 'pattern' }, 'A range such as “a-z” is the wrong way round.'],
+    [{ text: '*a', match: 'pattern' }, '“*”, “+” and “?” need a letter or word before them.'],
+    [{ text: '(?<unterminated', match: 'pattern' }, 'That pattern has a mistake in it. Try one of the examples below.'],
+    [{ text: 'a*', match: 'pattern' }, 'That pattern would match everything. Add a letter or word to it.'],
+    [{ text: '  ', match: 'pattern' }, 'That pattern would match everything. Add a letter or word to it.'],
+  ];
+  for (const [request, message] of cases) assert.equal(problem(request), message, request.text);
+});
+
+test('patterns', () => {
+  const cases = [
+    [{ text: 'z-a' }, {}],
+    [{ text: '\\bsanct\\w*' }, { sanctificación: ['sanctificación'], sanctified: ['sancti\u0301fied'] }],
+    [{ text: '\\bсвят[\\w]*' }, { святой: ['святой'] }],
+    [{ text: 'god\\b' }, { faithful: ['God'], God: ['God'], god: ['god'] }],
+    [{ text: 'god\\b', capitals: true }, { god: ['god'] }],
+    [{ text: "m'busa" }, { 'm’busa': ['m’busa'] }],
+    [{ text: '^the \\w+' }, { 'son of man': ['The Son'], 'sabbath day': ['the sabbath'] }],
+  ];
+  for (const [request, expected] of cases) assert.deepEqual(marked({ ...request, match: 'pattern' }), expected, request.text);
+});
+
+test('a page of hits, while the total counts every match', () => {
+  const many = Array.from({ length: 250 }, (_, n) => ({ n, text: n % 2 ? 'alpha beta' : 'alpha' }));
+  const result = search([{ n: -1, text: 'gamma' }, ...many], { text: 'alpha' }, { from: 100 });
+  assert.equal(result.total, 250);
+  assert.equal(result.books, 0);
+  assert.deepEqual(result.hits.map((hit) => hit.n), many.slice(100, 200).map((item) => item.n));
+  assert.equal(search(many, { text: 'beta' }).hits.length, 100);
+});
+
+test('verses of two Bibles: areas, and one book counted once', () => {
+  const isNew = (code) => code === 'JHN';
+  const bible = (id, name, text) => ({ id, books: [
+    { code: 'GEN', name: 'Genesis', chapters: [[{ n: '1', t: 'In the beginning' }], null, [{ n: '2', t: 'Light' }]] },
+    { code: 'JHN', name, chapters: [[{ n: '1', t: text }]] },
+  ] });
+  const bibles = [bible('kjv', 'John', 'In the *beginning* was'), bible('nya', 'Yohane', 'Pachiyambi panali Mawu, in the beginning')];
+  const places = (area) => [...verses(bibles, area, isNew)].map((item) => `${item.bible} ${item.book} ${item.chapter}:${item.from}`);
+  assert.deepEqual(places('old'), ['kjv GEN 1:1', 'kjv GEN 3:2', 'nya GEN 1:1', 'nya GEN 3:2']);
+  assert.deepEqual(places('new'), ['kjv JHN 1:1', 'nya JHN 1:1']);
+  assert.deepEqual(places('JHN'), places('new'));
+  assert.equal(places('all').length, 6);
+
+  const result = search([...verses(bibles, 'new', isNew)], { text: 'beginning', whole: true });
+  assert.equal(result.total, 2);
+  assert.equal(result.books, 1);
+  assert.deepEqual(result.hits[0], { bible: 'kjv', book: 'JHN', name: 'John', chapter: 1, from: '1',
+    parts: [['In the ', false], ['beginning', true], [' was', false]] });
+});
