@@ -1,7 +1,7 @@
 // The real reader under Xvfb and a D-Bus session (run through tests/support/with-desktop).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { mkdtemp, writeFile, readFile, mkdir, unlink } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -22,13 +22,15 @@ before(async () => {
 after(() => reader?.quit());
 
 test('the window shows the embedded page under its title, with the bridge present', async () => {
-  assert.equal(await reader.get('/title'), 'Velmora Bible Reader');
+  const windows = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'], { encoding: 'utf8' });
+  assert.equal(windows.trim().split('\n').length, 1);
+  assert.equal(await reader.get('/title'), 'Genesis 1 · Velmora Bible Reader');
   assert.equal(await reader.get('/url'), 'app://main/index.html');
   const page = await reader.run(`
     const done = arguments[arguments.length - 1];
     import('/js/host.js').then(({ host }) => done({ app: host.app, place: document.getElementById('place').textContent,
       theme: document.documentElement.dataset.theme }));`);
-  assert.deepEqual(page, { app: true, place: 'Loading', theme: 'light' });
+  assert.deepEqual(page, { app: true, place: 'Genesis 1', theme: 'light' });
 });
 
 const inPage = (body) => reader.run(`
@@ -37,10 +39,12 @@ const inPage = (body) => reader.run(`
     .catch((failure) => done({ failure: failure.message ?? failure }));`);
 
 test('start reports the standard folder and the launch files, then the page keeps files there', async () => {
-  // Key order is checked in the page: WebDriver's own answer does not keep it.
-  const [first, keys] = await inPage('const record = await host.start(); return [record, Object.keys(record)];');
+  // The page took the start record when it opened; key order is checked in the page, as
+  // WebDriver's own answer does not keep it.
+  const [first, keys] = await inPage(`const { about } = await import('/js/settings-panel.js');
+    return [about, Object.keys(about).slice(4)];`);
   const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
-  assert.deepEqual(keys, ['folder', 'standard', 'missing', 'version', 'updates', 'opened']);
+  assert.deepEqual(keys, ['missing', 'opened']); // after the four the page starts its record with
   assert.deepEqual(first, {
     folder: library, standard: true, missing: false, version: '0.2.1', updates: true,
     opened: [{ name: 'first.biblestudy', text: '{"title":"First"}' }],
@@ -48,7 +52,7 @@ test('start reports the standard folder and the launch files, then the page keep
   assert.deepEqual((await inPage('return host.start();')).opened, []);
 
   const files = await inPage(`
-    const never = await host.read('studies.json');
+    const never = await host.read('bibles/never-written.json');
     await host.write('notes.json', '[{"id":"ü"}]');
     await host.write('bibles/added-x.json', '{}');
     return { never, notes: await host.read('notes.json'), bibles: await host.bibles(),

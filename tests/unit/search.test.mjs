@@ -42,12 +42,13 @@ function marked(request) {
 }
 
 function problem(request) {
-  assert.throws(() => search(items, request), SearchProblem);
   try {
     search(items, request);
   } catch (error) {
+    assert.ok(error instanceof SearchProblem, error.message);
     return error.message;
   }
+  return assert.fail(`${request.text} was searched`);
 }
 
 const twoLetters = 'Type at least two letters.';

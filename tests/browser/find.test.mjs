@@ -1,0 +1,88 @@
+// js/find with its real module worker, in Chromium.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveFolder } from '../support/static-server.mjs';
+import { launchBrowser } from '../support/browser.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serveFolder('src');
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A blank document of the page's origin, so the reading page does not run beside the test.
+async function blankPage() {
+  const page = await browser.newPage();
+  const blank = `${server.url}blank.html`;
+  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>Test</title>' }));
+  await page.goto(blank);
+  await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    const { find, forget } = await import('/js/find.js');
+    const bible = (text) => ({ id: 'test', books: [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: text }]] }] });
+    // Outcomes as text, so that failures and replaced searches can be compared too.
+    const outcome = (search) => search.then((result) => result ?? 'nothing', (error) => `failed: ${error.message}`);
+    Object.assign(window, { library, find, forget, bible, outcome });
+  });
+  return page;
+}
+
+test('a search answers with its result, and failures come back as the reader\'s messages', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    library.bibles.set('test', bible('In the *beginning* was the Word'));
+    return [
+      await outcome(find({ text: 'beginning', area: 'all' }, { ids: ['test'] })),
+      await outcome(find({ text: 'word', area: 'all' }, { items: [{ id: 7, text: 'the Word' }, { text: 'a word' }], page: { from: 0, size: 1 } })),
+      await outcome(find({ text: 'a', area: 'all' }, { ids: ['test'] })),
+      await outcome(find({ text: 5, area: 'all' }, { ids: ['test'] })),
+    ];
+  });
+  assert.deepEqual(seen, [
+    { total: 1, books: 1, hits: [{ bible: 'test', book: 'JHN', name: 'John', chapter: 1, from: '1',
+      parts: [['In the ', false], ['beginning', true], [' was the Word', false]] }] },
+    { total: 2, books: 0, hits: [{ id: 7, parts: [['the ', false], ['Word', true]] }] },
+    'failed: Type at least two letters.',
+    'failed: The search could not finish. Try different words.',
+  ]);
+});
+
+test('a newer search replaces a running one, whose caller receives nothing', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    library.bibles.set('test', bible('In the beginning was the Word'));
+    const first = outcome(find({ text: 'beginning', area: 'all' }, { ids: ['test'] }));
+    const second = outcome(find({ text: 'word', area: 'all' }, { ids: ['test'] }));
+    return [await first, (await second).total];
+  });
+  assert.deepEqual(seen, ['nothing', 1]);
+});
+
+test('a search longer than the limit ends its worker, and the next one starts afresh', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    const slow = outcome(find({ text: '(a+)+$', match: 'pattern' }, { items: [{ text: `${'a'.repeat(40)}!` }] }));
+    return [await slow, (await find({ text: 'aa', match: 'pattern' }, { items: [{ text: 'aa' }] })).total];
+  });
+  assert.deepEqual(seen, ['failed: That pattern takes too long. Make it shorter or more exact.', 1]);
+});
+
+test('the worker keeps its copy of a Bible until told to forget it', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    const count = async (text) => (await find({ text, area: 'all' }, { ids: ['test'] })).total;
+    library.bibles.set('test', bible('alpha'));
+    const before = await count('alpha');
+    library.bibles.set('test', bible('beta'));
+    const kept = await count('beta');
+    forget();
+    return [before, kept, await count('beta')];
+  });
+  assert.deepEqual(seen, [1, 0, 1]);
+});
