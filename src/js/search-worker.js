@@ -39,6 +39,7 @@ self.onmessage = ({ data }) => {
   try {
     postMessage({ id, result: items ? search(items, request, page) : searchBibles(request, page, ids) });
   } catch (error) {
-    postMessage({ id, problem: error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.' });
+    const problem = error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.';
+    postMessage({ id, problem });
   }
 };

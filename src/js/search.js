@@ -9,6 +9,7 @@ const unfolded = /[\u0300-\u036F'\u02BC\u2019\u2018\u0060\u00B4]/g;
 
 const fold = (text, capitals) => (capitals ? text : text.toLowerCase()).normalize('NFD').replace(unfolded, '');
 const straighten = (text) => text.replace(apostropheLike, "'");
+const ascii = /^[\x00-\x7F]*$/;
 
 // A verse as the reader sees it: no marks around added words, poetry lines run on.
 export const readable = (text) => text.replaceAll('*', '').replaceAll('\n', ' ');
@@ -37,7 +38,7 @@ export function findReference(query, bibles) {
   const [, bookPart, chapterPart, first, last] = parts;
   const typed = squash(bookPart);
   // One Latin letter says too little; one letter of another script can be a whole name.
-  if (typed.length < 2 && /^[\x00-\x7F]*$/.test(typed)) return null;
+  if (typed.length < 2 && ascii.test(typed)) return null;
   const book = findBook(typed, bibles);
   const chapter = Number(chapterPart);
   if (book?.chapters[chapter - 1] == null) return null;
@@ -79,11 +80,11 @@ export const comparedForm = ({ match, capitals }) => {
   return capitals ? foldedCapitals : foldedLower;
 };
 
-// The engines' words for each kind of mistake; V8 says the first, WebKit the second where it differs.
+// Each kind of mistake in the words of V8 (Chromium, Node) and of WebKit, tried in order.
 const patternMistakes = [
   [/unterminated group|missing \)/i, 'A “(” is missing its “)”.'],
   [/unmatched.*'\)'|unmatched parentheses/i, 'A “)” is missing its “(”.'],
-  // Before the next line: both engines add "in character class" to this one.
+  // Before the next row, since both engines end this one with "in character class".
   [/range out of order/i, 'A range such as “a-z” is the wrong way round.'],
   [/character class|lone quantifier|unterminated|incomplete|unmatched/i, 'A “[” or “{” is not closed.'],
   [/nothing to repeat/i, '“*”, “+” and “?” need a letter or word before them.'],
@@ -125,18 +126,22 @@ function preparePattern(text, capitals) {
   return { raw: true, all: [pattern], none: [] };
 }
 
-const quotes = '"\u201C\u201D';
-const termPattern = new RegExp(`(-?)(?:[${quotes}]([^${quotes}]+)[${quotes}]|(\\S+))`, 'g');
+// A term: an optional "-", then a group in straight or curly double quotes, or a run of non-spaces.
+const termPattern = /(-?)(?:["\u201C\u201D]([^"\u201C\u201D]+)["\u201C\u201D]|(\S+))/g;
+const openingQuote = /^["\u201C\u201D]/;
+const closingQuote = /["\u201C\u201D]$/;
 const syntax = /[\\^$.*+?()[\]{}|/]/g;
 
 function termsOf(text, match) {
-  if (match === 'phrase') return [text.replace(new RegExp(`^[${quotes}]`), '').replace(new RegExp(`[${quotes}]$`), '')];
+  if (match === 'phrase') return [text.replace(openingQuote, '').replace(closingQuote, '')];
   return [...text.matchAll(termPattern)].map(([, minus, quoted, run]) => minus + (quoted ?? run));
 }
 
+// "*" is any run of word characters; everything else, pattern syntax included, is itself.
+const literal = (alternative) => alternative.split('*').map((piece) => piece.replace(syntax, '\\$&')).join(`${wordChar}*`);
+
 function termRegExp(term, whole, capitals) {
-  const alternatives = term.split('|').filter(Boolean)
-    .map((alternative) => fold(alternative, capitals).split('*').map((piece) => piece.replace(syntax, '\\$&')).join(`${wordChar}*`));
+  const alternatives = term.split('|').filter(Boolean).map((alternative) => literal(fold(alternative, capitals)));
   const body = `(?:${alternatives.join('|')})`;
   const bounded = whole || term.includes('*');
   return new RegExp(bounded ? `(?<!${wordChar})${body}(?!${wordChar})` : body, 'gu');
@@ -148,7 +153,7 @@ export function prepare({ text, match = 'words', whole = false, capitals = false
   const terms = termsOf(text.trim(), match);
   const lettersOf = (term) => fold(term, capitals).replace(/[*|\-\s]/g, '');
   const letters = terms.map(lettersOf).join('');
-  if (letters.length < 2 && /^[\x00-\x7F]*$/.test(letters)) return new SearchProblem('Type at least two letters.');
+  if (letters.length < 2 && ascii.test(letters)) return new SearchProblem('Type at least two letters.');
   const leaveOut = (term) => match !== 'phrase' && term.length > 1 && term.startsWith('-');
   const wanted = terms.filter((term) => lettersOf(term) && !leaveOut(term));
   const unwanted = terms.filter((term) => lettersOf(term) && leaveOut(term));

@@ -86,3 +86,10 @@ test('the worker keeps its copy of a Bible until told to forget it', async () =>
   });
   assert.deepEqual(seen, [1, 0, 1]);
 });
+
+test('a worker that cannot load fails the search with the message to restart', async () => {
+  const page = await blankPage();
+  await page.route('**/js/search-worker.js', (route) => route.fulfill({ status: 404, body: '' }));
+  const seen = await page.evaluate(() => outcome(find({ text: 'word', area: 'all' }, { items: [{ text: 'word' }] })));
+  assert.equal(seen, 'failed: The search could not start. Close the reader and open it again.');
+});
