@@ -23,7 +23,7 @@ for (const [name, change, kind] of cases) {
       if (what === 'render') {
         m.app.render();
       } else {
-        document.querySelector('.v[data-verse="16"]').click();
+        m.app.openTools({ from: '16' }); // the verse tools as a click on verse 16 opens them
         document.getElementById(i % 2 ? 'cta-verse-blue' : 'cta-verse-green').click();
       }
       document.body.getBoundingClientRect(); // include the layout the drawing causes

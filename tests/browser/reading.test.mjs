@@ -205,3 +205,52 @@ test('Escape closes the verse tools first, focusing their verse, then the panel'
   assert.equal(await page.evaluate(() => document.activeElement.id), 'cta-bar-notes');
   await page.close();
 });
+
+// Where the mouse must be for the caret to land at the "|" of a marked text in a verse.
+async function spot(page, n, bible, marked) {
+  return page.evaluate(([n, bible, marked]) => {
+    const verse = document.querySelector(`.v[data-verse="${n}"][data-bible="${bible}"]`);
+    const text = marked.replace('|', '');
+    const walker = document.createTreeWalker(verse, NodeFilter.SHOW_TEXT);
+    let node;
+    do node = walker.nextNode(); while (!node.data.includes(text) || node.parentElement.closest('.num'));
+    const range = document.createRange();
+    const offset = node.data.indexOf(text) + marked.indexOf('|');
+    range.setStart(node, offset);
+    range.setEnd(node, offset + 1);
+    const box = range.getBoundingClientRect();
+    return { x: box.left + 1, y: (box.top + box.bottom) / 2 };
+  }, [n, bible, marked]);
+}
+
+async function dragOver(page, from, to) {
+  const [a, b] = [await spot(page, ...from), await spot(page, ...to)];
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y);
+  await page.mouse.up();
+  await page.waitForFunction(() => !document.getElementById('tools').hidden);
+}
+
+test('dragged words open the tools on them, and a colour paints just those words', async () => {
+  const page = await preview.open({ settings: one });
+  await dragOver(page, ['1', 'kjv', 'beginn|ing'], ['1', 'kjv', 'cre|ated']);
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:1');
+  assert.equal(await page.$('#cta-verse-more'), null); // only for whole verses
+  await page.click('#cta-verse-pink');
+  const saved = await inPage(page, (m) => ({ words: m.store.notes.list[0].words, painted: CSS.highlights.has('mark-pink'),
+    verseColour: document.querySelector('.v[data-verse="1"]').dataset.color ?? null }));
+  assert.deepEqual(saved, { words: { bible: 'kjv', start: 7, end: 28, quote: 'beginning God created' }, painted: true, verseColour: null });
+  await page.close();
+});
+
+test('side by side, a drag that starts in the left Bible stays in it', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true } });
+  await dragOver(page, ['1', 'kjv', 'the hea|ven'], ['2', 'nya', 'Dziko| lapansi']);
+  const place = await inPage(page, () => ({ side: document.getElementById('page').dataset.side,
+    selected: getSelection().toString().includes('Dziko') }));
+  assert.equal(place.side, 'first');
+  assert.equal(place.selected, false);
+  assert.match(await page.textContent('#tools .ref'), /^Genesis 1:1/);
+  await page.close();
+});
