@@ -1,25 +1,14 @@
 // js/find with its real module worker, in Chromium.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveFolder } from '../support/static-server.mjs';
-import { launchBrowser } from '../support/browser.mjs';
+import { servedBrowser } from '../support/browser.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serveFolder('src');
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = servedBrowser();
 
 // A blank document of the page's origin, so the reading page does not run beside the test.
 async function blankPage() {
-  const page = await browser.newPage();
-  const blank = `${server.url}blank.html`;
+  const page = await session.browser.newPage();
+  const blank = `${session.server.url}blank.html`;
   await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>Test</title>' }));
   await page.goto(blank);
   await page.evaluate(async () => {

@@ -1,28 +1,17 @@
 // The page frame in the browser preview: the early look and the helpers of js/dom.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveFolder } from '../support/static-server.mjs';
-import { launchBrowser } from '../support/browser.mjs';
+import { servedBrowser } from '../support/browser.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serveFolder('src');
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = servedBrowser();
 
 async function openPage({ scheme = 'light', settings, clock = false } = {}) {
-  const page = await browser.newPage({ colorScheme: scheme });
+  const page = await session.browser.newPage({ colorScheme: scheme });
   if (clock) await page.clock.install();
   if (settings !== undefined) {
     await page.addInitScript((saved) => { if (!sessionStorage.seeded) { localStorage.setItem('settings', saved); sessionStorage.seeded = 1; } }, settings);
   }
-  await page.goto(server.url);
+  await page.goto(session.server.url);
   return page;
 }
 

@@ -1,23 +1,16 @@
 // js/host in a plain browser: files in IndexedDB, computer-only operations refused.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveFolder } from '../support/static-server.mjs';
-import { launchBrowser } from '../support/browser.mjs';
+import { servedBrowser } from '../support/browser.mjs';
 
-let server;
-let browser;
+const session = servedBrowser();
 let page;
 
 before(async () => {
-  server = await serveFolder('src');
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.goto(server.url);
+  await session.ready;
+  page = await session.browser.newPage();
+  await page.goto(session.server.url);
   await page.waitForFunction(() => document.querySelector('#page > .sheet') !== null);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
 });
 
 const withHost = (action, arg) =>

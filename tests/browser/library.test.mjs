@@ -1,28 +1,17 @@
 // js/library in the browser preview, with added Bibles kept in IndexedDB.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveFolder } from '../support/static-server.mjs';
-import { launchBrowser } from '../support/browser.mjs';
+import { servedBrowser } from '../support/browser.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serveFolder('src');
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const session = servedBrowser();
 
 // A fresh page (with an empty IndexedDB) whose added Bible files are `files`.
 async function pageWith(files) {
-  const context = await browser.newContext();
+  const context = await session.browser.newContext();
   const page = await context.newPage();
   const warnings = [];
   page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
-  await page.goto(server.url);
+  await page.goto(session.server.url);
   await page.evaluate(async (stored) => {
     const { host } = await import('/js/host.js');
     for (const [name, text] of Object.entries(stored)) await host.write(name, text);
