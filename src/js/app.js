@@ -10,6 +10,7 @@ import { findReference, readable } from './search.js';
 import { chosenWords, rangeOf } from './selection.js';
 import { COLORS, isCustom, nameOf, paintOf, remember } from './colors.js';
 import { about, folderMissing } from './settings-panel.js';
+import { openSearch } from './search-panel.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -521,7 +522,9 @@ function listen() {
     event.preventDefault();
     const place = findReference($('query').value, ui.bibles());
     if (place) go(place);
+    else openSearch();
   });
+  $('cta-search-options').addEventListener('click', () => openSearch());
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }

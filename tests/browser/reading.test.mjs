@@ -254,3 +254,13 @@ test('side by side, a drag that starts in the left Bible stays in it', async () 
   assert.match(await page.textContent('#tools .ref'), /^Genesis 1:1/);
   await page.close();
 });
+
+test('a typed text that is no reference opens the search panel and searches', async () => {
+  const page = await preview.open({ settings: one });
+  await page.fill('#query', 'Methuselah');
+  await page.press('#query', 'Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#panel-body .hit').length > 0);
+  assert.equal(await page.textContent('#panel-title'), 'Search');
+  assert.equal(await page.evaluate(() => document.getElementById('panel').inert), false);
+  await page.close();
+});

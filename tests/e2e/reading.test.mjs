@@ -46,3 +46,17 @@ test('the page draws the main Bible, and a highlight is still there after a rest
     await untilGone();
   }
 });
+
+test('a search runs in its worker in the real window and lists its verses', async () => {
+  const reader = await readerOnPage();
+  try {
+    await reader.script(`const query = document.getElementById('query'); query.value = 'Methuselah';
+      document.getElementById('search').requestSubmit();`);
+    const rows = await reader.waitFor('return document.querySelectorAll("#panel-body .hit").length', 'the results');
+    assert.ok(rows >= 6, `${rows} rows`);
+    assert.match(await reader.script('return document.querySelector("#panel-body .status").textContent'), /verses? in \d+ books?/);
+  } finally {
+    await reader.quit();
+    await untilGone();
+  }
+});
