@@ -110,6 +110,11 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_object_unref(web_settings);
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
+  // A page that loads again will never fetch the binary results of the page before it.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->parked_.clear();
+                   }),
+                   this);
 
   window_ = GTK_WINDOW(gtk_application_window_new(app_));
   gtk_window_set_title(window_, settings_.title.c_str());
