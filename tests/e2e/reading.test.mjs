@@ -1,24 +1,11 @@
 // The reading page in the real window: it draws, and a highlight survives a restart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-
-async function untilGone() {
-  for (let tries = 0; tries < 100; tries += 1) {
-    try {
-      execFileSync('pgrep', ['-f', binary]);
-    } catch {
-      return;
-    }
-    await sleep(100);
-  }
-  throw new Error('the reader did not end');
-}
 
 async function readerOnPage() {
   const reader = await startReader(binary);
@@ -36,14 +23,12 @@ test('the page draws the main Bible, and a highlight is still there after a rest
   await reader.waitFor('return document.querySelector(".v[data-verse=\'1\']").dataset.color === "green"', 'the colour');
   await sleep(500); // the write goes out through the host
   await reader.quit();
-  await untilGone();
 
   reader = await readerOnPage();
   try {
     assert.equal(await reader.script('return document.querySelector(".v[data-verse=\'1\']").dataset.color ?? null'), 'green');
   } finally {
     await reader.quit();
-    await untilGone();
   }
 });
 
@@ -57,6 +42,5 @@ test('a search runs in its worker in the real window and lists its verses', asyn
     assert.match(await reader.script('return document.querySelector("#panel-body .status").textContent'), /verses? in \d+ books?/);
   } finally {
     await reader.quit();
-    await untilGone();
   }
 });

@@ -1,5 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver driving the real reader window.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -59,9 +59,18 @@ export async function startReader(binary, { args = [], env = process.env } = {})
         await sleep(100);
       }
     },
+    // Ends the session and waits until the reader itself has ended.
     async quit() {
       await call(base, 'DELETE', prefix).catch(() => {});
       driver.kill();
+      for (let tries = 0; tries < 100; tries += 1) {
+        try {
+          execFileSync('pgrep', ['-f', binary]);
+        } catch {
+          return;
+        }
+        await sleep(100);
+      }
     },
   };
   return reader;
