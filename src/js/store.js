@@ -118,15 +118,18 @@ export const studies = {
   },
 };
 
-// A file's parsed content; missing or empty files give `fallback`.
-async function readStored(name, fallback) {
-  const text = await host.read(name);
-  if (!text) return fallback;
+function parseStored(name, text) {
   try {
     return JSON.parse(text);
   } catch {
     throw new Error(`${name} is damaged and could not be opened.`);
   }
+}
+
+// A file's parsed content; missing or empty files give `fallback`.
+async function readStored(name, fallback) {
+  const text = await host.read(name);
+  return text ? parseStored(name, text) : fallback;
 }
 
 function fromWebStorage(key) {
@@ -165,14 +168,7 @@ export const addedBibles = {
   async list() {
     const names = await host.bibles();
     const texts = await Promise.all(names.map((name) => host.read(name)));
-    return texts.flatMap((text, i) => {
-      if (!text) return [];
-      try {
-        return [JSON.parse(text)];
-      } catch {
-        throw new Error(`${names[i]} is damaged and could not be opened.`);
-      }
-    });
+    return texts.flatMap((text, i) => (text ? [parseStored(names[i], text)] : []));
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
 };
