@@ -31,6 +31,8 @@ test('the window shows the embedded page under its title, with the bridge presen
     import('/js/host.js').then(({ host }) => done({ app: host.app, place: document.getElementById('place').textContent,
       theme: document.documentElement.dataset.theme }));`);
   assert.deepEqual(page, { app: true, place: 'Genesis 1', theme: 'light' });
+  // Word notes need the caret lookup, which WebKit leaves off unless the host turns it on.
+  assert.equal(await reader.script('return typeof document.caretPositionFromPoint'), 'function');
 });
 
 const inPage = (body) => reader.run(`
