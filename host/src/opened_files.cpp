@@ -1,10 +1,9 @@
 #include "opened_files.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
+#include "platform/files.h"
 #include "text.h"
 
 namespace velmora {
@@ -32,11 +31,12 @@ std::optional<std::string> read_text(const fs::path& path) {
   std::error_code error;
   const auto size = fs::file_size(path, error);  // follows links
   if (error || size > opened_file_limit) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad() || !is_valid_utf8(text)) return std::nullopt;
-  return text;
+  try {
+    std::string text = platform::read_whole_file(path);
+    if (is_valid_utf8(text)) return text;
+  } catch (const std::system_error&) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "dispatcher.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -47,12 +46,10 @@ fs::path temporary_path_for(const fs::path& target) { return fs::path(target).re
 
 void safe_write(const fs::path& target, std::string_view bytes) {
   const fs::path temporary = temporary_path_for(target);
-  try {
+  with_os_errors([&] {
     platform::write_whole_file(temporary, bytes, true);
     fs::rename(temporary, target);
-  } catch (const std::system_error& error) {
-    throw CommandError(os_error_text(error.code()));
-  }
+  });
   // The new content is already in place; a file system that cannot flush a folder
   // (some removable drives) must not turn a good write into a reported failure.
   try {

@@ -8,12 +8,24 @@
 #include <system_error>
 #include <vector>
 
+#include "dispatcher.h"
+
 namespace velmora {
 
 inline constexpr std::string_view name_not_allowed = "That file name is not allowed.";
 
 // The system's description of an error with its number: "No such file or directory (os error 2)".
 std::string os_error_text(const std::error_code& error);
+
+// Runs a file step, turning the system's error into the command failure that carries its text.
+template <class Step>
+auto with_os_errors(Step&& step) {
+  try {
+    return step();
+  } catch (const std::system_error& error) {
+    throw CommandError(os_error_text(error.code()));
+  }
+}
 
 // "settings.json", "notes.json", "studies.json", or "bibles/" + a stem of a-z, 0-9 and "-"
 // + ".json"; exact, with nothing around it.

@@ -41,15 +41,6 @@ std::vector<std::string> components(const std::string& path) {
   return parts;
 }
 
-template <class Step>
-auto os_step(Step&& step) {
-  try {
-    return step();
-  } catch (const std::system_error& error) {
-    throw CommandError(os_error_text(error.code()));
-  }
-}
-
 fs::path remembered_folder(const Places& at) {
   try {
     const std::string text = platform::read_whole_file(at.record);
@@ -63,10 +54,10 @@ fs::path remembered_folder(const Places& at) {
 
 void remember(const Places& at, const fs::path& folder) {
   if (same_folder(folder, at.standard)) {
-    os_step([&] { fs::remove(at.record); });
+    with_os_errors([&] { fs::remove(at.record); });
     return;
   }
-  os_step([&] { fs::create_directories(at.data); });
+  with_os_errors([&] { fs::create_directories(at.data); });
   safe_write(at.record, display_text(folder));
 }
 
@@ -93,7 +84,7 @@ void tidy(const fs::path& old, const std::vector<std::string>& names) {
 }  // namespace
 
 CopyFiles real_copy_files() {
-  return {[](const fs::path& path) { return os_step([&] { return platform::read_whole_file(path); }); },
+  return {[](const fs::path& path) { return with_os_errors([&] { return platform::read_whole_file(path); }); },
           [](const fs::path& path, std::string_view bytes) { safe_write(path, bytes); }};
 }
 
@@ -120,7 +111,7 @@ Json start_reader(Reader& reader, platform::Services& services) {
   const bool standard = same_folder(folder, at.standard);
   std::error_code error;
   const bool missing = !standard && !fs::is_directory(folder, error);
-  if (!missing) os_step([&] { fs::create_directories(folder / "bibles"); });
+  if (!missing) with_os_errors([&] { fs::create_directories(folder / "bibles"); });
   reader.folder.with([&](fs::path& in_use) { in_use = folder; });
   Json opened = Json::array();
   for (const auto& file : reader.opened.with([](auto& files) { return std::exchange(files, {}); }))
@@ -141,7 +132,7 @@ Json move_folder(Reader& reader, platform::Services& services, const fs::path& t
     if (same_folder(target, current)) return change_record(target, standard, "same");
     std::string_view kind = "found";
     if (reader_files_present(target).empty()) {
-      os_step([&] { fs::create_directories(target / "bibles"); });
+      with_os_errors([&] { fs::create_directories(target / "bibles"); });
       const auto names = reader_files_present(current);
       for (const auto& name : names) copy_file(current, target, name, files);
       remember(at, target);
