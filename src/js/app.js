@@ -566,7 +566,7 @@ Object.assign(ui, {
   refresh,
   showPanel,
   bible: (id = settings.main) => library.get(id),
-  look: () => library.look(settings.main),
+  look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],
 });
 

@@ -2,7 +2,6 @@
 import { $, el, button } from './dom.js';
 import { ui } from './ui.js';
 import { notes } from './store.js';
-import { library } from './library.js';
 import { find } from './find.js';
 
 const PAGE = 100;
@@ -64,7 +63,7 @@ function row(hit, number, several) {
   if (hit.bible) {
     const place = { book: hit.book, chapter: hit.chapter, from: hit.from, to: hit.from };
     return entry(() => ui.go(place, { keepPanel: true }), `${hit.name} ${hit.chapter}:${hit.from}`,
-      el('span', library.look(hit.bible), marked(hit.parts)),
+      el('span', ui.look(hit.bible), marked(hit.parts)),
       several && el('span', { class: 'quiet' }, ui.bible(hit.bible).short));
   }
   if (hit.study) return entry(() => ui.openStudies?.({ study: hit.study }), hit.title, el('span', null, marked(hit.parts)));
