@@ -8,7 +8,7 @@ import { settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangeOf } from './selection.js';
-import { COLORS, isCustom, nameOf, paintOf, remember } from './colors.js';
+import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
 
@@ -51,7 +51,7 @@ function verseNode(n, bible) {
 
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
-  const colored = whole.filter((note) => note.color).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
+  const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
   const flagged = whole.some((note) => note.saved && note.from === verse.n);
   const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
   const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
@@ -226,6 +226,7 @@ export function paintWords() {
     if (range) (note.color ? byColor.get(note.color) : uncolored).push(range);
   }
   for (const [color, ranges] of byColor) {
+    if (!isColor(color)) continue; // a colour from the file that no style may take
     const name = `mark-${color.replace('#', '')}`;
     if (!wordRules.has(name)) {
       wordSheet.insertRule(`::highlight(${name}) { background-color: ${paintOf(color)}; }`);
@@ -280,7 +281,7 @@ function toolsBar(place, note) {
       title: pressed ? 'Remove highlight' : name, style: `--c: ${paintOf(color)}`, onclick: () => choose(color, id),
     }, el('i'));
   };
-  const own = [...new Set([isCustom(note.color) && note.color, ...settings.colors].filter(Boolean))].slice(0, 4);
+  const own = [...new Set([isCustom(note.color) && note.color, ...ownColors(settings.colors)].filter(Boolean))].slice(0, 4);
   const chooser = el('input', { type: 'color', id: 'custom-color', tabindex: '-1', 'aria-hidden': 'true', value: own[0] ?? '#e05a9c',
     onchange: (event) => choose(event.target.value, 'cta-verse-pick') });
   const pickOwn = el('button', {
@@ -587,8 +588,8 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
-    listen();
     refresh();
+    listen(); // only a page that started takes presses, so a failed start writes nothing
   } catch (error) {
     console.error(error);
     page.replaceChildren(el('div', { class: 'sheet plain' },

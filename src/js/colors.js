@@ -17,9 +17,13 @@ export function cleanColor(value) {
 
 export const isCustom = (color) => typeof color === 'string' && own.test(color);
 
+// A colour as notes keep it: a known name or #rrggbb. Nothing else is ever painted.
+export const isColor = (color) => named.has(color) || isCustom(color);
+
 // A reader's own colour is softened so words on it stay readable in every theme.
 export function paintOf(color) {
-  return isCustom(color) ? `color-mix(in srgb, ${color} var(--custom-mix), transparent)` : `var(--mark-${color})`;
+  if (isCustom(color)) return `color-mix(in srgb, ${color} var(--custom-mix), transparent)`;
+  return named.has(color) ? `var(--mark-${color})` : 'transparent';
 }
 
 export function nameOf(color) {
@@ -27,7 +31,11 @@ export function nameOf(color) {
   return isCustom(color) ? `Your color ${color}` : '';
 }
 
+// The reader's own colours in a list from the settings; anything that is not a list is none.
+export const ownColors = (list) => (Array.isArray(list) ? list.filter(isCustom) : []);
+
 // The reader's own colours chosen recently: newest first, at most four, no repeats.
-export function remember(list = [], color) {
-  return isCustom(color) ? [color, ...list.filter((kept) => kept !== color)].slice(0, 4) : list;
+export function remember(list, color) {
+  if (!isCustom(color)) return Array.isArray(list) ? list : [];
+  return [color, ...ownColors(list).filter((kept) => kept !== color)].slice(0, 4);
 }

@@ -25,27 +25,37 @@ async function pageFile(path) {
   }
 }
 
+const builtInIds = ['nya', 'kjv'];
+
 export const library = {
   bibles: new Map(),
   notes: {},
   list: undefined,
 
   async load() {
-    const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', 'bibles/nya.json', 'bibles/kjv.json'].map(pageFile));
+    const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', ...builtInIds.map((id) => `bibles/${id}.json`)].map(pageFile));
     this.notes = notes;
     for (const bible of builtIn) this.bibles.set(bible.id, bible);
     await this.loadAdded();
   },
 
+  // All the added Bibles or, when any of them cannot be opened, none.
   async loadAdded() {
-    for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
+    let stored = [];
     try {
-      for (const bible of await addedBibles.list()) {
-        bible.added = true;
-        this.bibles.set(bible.id, bible);
-      }
+      stored = await addedBibles.list();
     } catch (error) {
       console.warn('Added Bibles could not be opened', error);
+    }
+    for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
+    for (const bible of stored) {
+      if (builtInIds.includes(bible.id)) {
+        // it would push the built-in Bible out of the library
+        console.warn('Added Bibles could not be opened', `A stored Bible has the id of a built-in one: ${bible.id}`);
+        continue;
+      }
+      bible.added = true;
+      this.bibles.set(bible.id, bible);
     }
     forget();
   },

@@ -19,21 +19,44 @@ const method = (target, name, action) => Object.defineProperty(target, name, { v
 export const trouble = { report: (error) => console.error(error) };
 
 let queue = Promise.resolve();
-function queueWrite(name, value) {
-  const text = JSON.stringify(value);
+function queueWrite(name, text) {
   const write = () => host.write(name, text).then(null, (error) => trouble.report(error));
   queue = queue.then(write, write);
+}
+
+// Resolves once no write is left in the queue, also those queued while it waited; before
+// the reader folder changes, so that no write meant for the old folder lands in the new one.
+export async function drain() {
+  let waited;
+  while (waited !== queue) {
+    waited = queue;
+    await waited;
+  }
+}
+
+const recordKeys = Object.keys(defaults());
+
+// The record's keys first, then any others; built as text because an object would put
+// number-like keys ("7") before all the rest.
+function settingsText() {
+  const keys = [...recordKeys, ...Object.keys(settings).filter((key) => !recordKeys.includes(key))];
+  const members = keys.flatMap((key) => {
+    const value = JSON.stringify(settings[key]);
+    return value === undefined ? [] : [`${JSON.stringify(key)}:${value}`];
+  });
+  return `{${members.join(',')}}`;
 }
 
 export const settings = {};
 method(settings, 'save', (change) => {
   Object.assign(settings, change);
+  const text = settingsText();
   try {
-    localStorage.setItem('settings', JSON.stringify(settings)); // read before the first paint
+    localStorage.setItem('settings', text); // read before the first paint
   } catch {
     // without Web Storage the next start only paints the default look first
   }
-  queueWrite('settings.json', settings);
+  queueWrite('settings.json', text);
 });
 
 function replaceSettings(values) {
@@ -79,12 +102,12 @@ export const notes = {
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
     this.list = this.list.filter((note) => note !== existing);
     if (noteFields.some((field) => field in record)) this.list.push(record);
-    queueWrite('notes.json', this.list);
+    queueWrite('notes.json', JSON.stringify(this.list));
     return record;
   },
   remove(id) {
     this.list = this.list.filter((note) => note.id !== id);
-    queueWrite('notes.json', this.list);
+    queueWrite('notes.json', JSON.stringify(this.list));
   },
 };
 
@@ -114,27 +137,63 @@ export const studies = {
     this.write();
   },
   write() {
-    queueWrite('studies.json', { list: this.list, answers: this.answers });
+    queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
   },
 };
 
-function parseStored(name, text) {
+// The shapes of the store's own records. Only what the page relies on is checked: the
+// kinds of the known fields, and the fields every record of its kind has.
+const isText = (value) => typeof value === 'string';
+const isNumber = (value) => typeof value === 'number';
+const isFlag = (value) => typeof value === 'boolean';
+const listOf = (fits) => (value) => Array.isArray(value) && value.every(fits);
+const valuesOf = (fits) => (value) => isObject(value) && Object.values(value).every(fits);
+const record = (fields, required = []) => (value) => isObject(value) && required.every((key) => key in value) &&
+  Object.entries(fields).every(([key, fits]) => !(key in value) || fits(value[key]));
+
+const placeShape = record({ book: isText, chapter: isNumber, from: isText, to: isText }, ['book', 'chapter']);
+const wordsShape = record({ bible: isText, start: isNumber, end: isNumber, quote: isText }, ['start', 'end']);
+const noteFieldsShape = record({
+  id: isText, updated: isText, book: isText, chapter: isNumber, from: isText, to: isText, words: wordsShape,
+  title: isText, text: isText, color: isText, saved: isFlag,
+}, ['id', 'updated']);
+// A Scripture note names its verses as well as its book.
+const noteShape = (value) => noteFieldsShape(value) && (!('book' in value) || ['chapter', 'from', 'to'].every((key) => key in value));
+const stepShape = record({ title: isText, passages: listOf(placeShape), text: isText, question: isText });
+const studyShape = record({ id: isText, updated: isText, title: isText, by: isText, about: isText, steps: listOf(stepShape) },
+  ['id', 'steps']);
+const answerShape = record({ at: isNumber, steps: valuesOf(record({ text: isText, done: isFlag })) });
+const atShape = record({ book: isText, chapter: (value) => Number.isInteger(value) && value >= 1 }, ['book', 'chapter']);
+const fileShapes = {
+  'settings.json': record({ at: atShape }),
+  'notes.json': listOf(noteShape),
+  'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
+};
+// A stored Bible package was checked when it was added; here only what the library files it by.
+const bibleShape = (value) => isObject(value) && isText(value.id) && Array.isArray(value.books) && value.books.length > 0;
+
+function parseStored(name, stored, fits) {
+  let value;
   try {
-    return JSON.parse(text);
+    value = JSON.parse(stored);
   } catch {
-    throw new Error(`${name} is damaged and could not be opened.`);
+    value = undefined;
   }
+  if (value === undefined || !fits(value)) throw new Error(`${name} is damaged and could not be opened.`);
+  return value;
 }
 
 // A file's parsed content; missing or empty files give `fallback`.
 async function readStored(name, fallback) {
-  const text = await host.read(name);
-  return text ? parseStored(name, text) : fallback;
+  const stored = await host.read(name);
+  return stored ? parseStored(name, stored, fileShapes[name]) : fallback;
 }
 
-function fromWebStorage(key) {
+// A Web Storage copy, or nothing when it is absent, does not parse or does not fit.
+function fromWebStorage(key, fits = () => true) {
   try {
-    return JSON.parse(localStorage.getItem(key)) ?? undefined;
+    const value = JSON.parse(localStorage.getItem(key));
+    return value !== null && fits(value) ? value : undefined;
   } catch {
     return undefined;
   }
@@ -154,12 +213,13 @@ function carriedOverMarks() {
 // Loads the three files, one after another; nothing changes unless all three could be read.
 // Resolves with true when there were no studies yet (the first start).
 export async function loadStore() {
-  const storedSettings = (await readStored('settings.json', undefined)) ?? fromWebStorage('settings');
+  const storedSettings = (await readStored('settings.json', undefined)) ?? fromWebStorage('settings', fileShapes['settings.json']);
   const storedNotes = await readStored('notes.json', undefined);
   const storedStudies = await readStored('studies.json', undefined);
   replaceSettings(storedSettings);
   notes.list = storedNotes ?? carriedOverMarks();
-  Object.assign(studies, { list: [], answers: {} }, storedStudies);
+  studies.list = storedStudies?.list ?? [];
+  studies.answers = storedStudies?.answers ?? {};
   return storedStudies === undefined;
 }
 
@@ -168,7 +228,7 @@ export const addedBibles = {
   async list() {
     const names = await host.bibles();
     const texts = await Promise.all(names.map((name) => host.read(name)));
-    return texts.flatMap((text, i) => (text ? [parseStored(names[i], text)] : []));
+    return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
 };

@@ -6,17 +6,19 @@ export async function startPreview() {
   const server = await serveFolder('src');
   const browser = await launchBrowser();
   return {
-    // A fresh page (empty IndexedDB and Web Storage) with `settings` saved before it starts.
-    async open({ settings, width = 1200, height = 900 } = {}) {
+    // A fresh page (empty IndexedDB and Web Storage) with `settings` saved before it starts,
+    // and `files` (reader file names and their texts) stored as they are.
+    async open({ settings, files = {}, width = 1200, height = 900 } = {}) {
       const context = await browser.newContext({ viewport: { width, height } });
       await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
       const page = await context.newPage();
-      if (settings) {
+      const stored = settings ? { 'settings.json': JSON.stringify(settings), ...files } : files;
+      if (Object.keys(stored).length) {
         await page.goto(`${server.url}js/host.js`); // same origin, so the files can be written first
-        await page.evaluate(async (saved) => {
+        await page.evaluate(async (texts) => {
           const { host } = await import('/js/host.js');
-          await host.write('settings.json', JSON.stringify(saved));
-        }, settings);
+          for (const [name, text] of Object.entries(texts)) await host.write(name, text);
+        }, stored);
       }
       await page.goto(server.url);
       await page.waitForSelector('#page > .sheet');

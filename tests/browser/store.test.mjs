@@ -1,0 +1,116 @@
+// The store on the reading page in the browser preview: damaged own files at start, letting
+// the write queue drain, and colours from the files.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startPreview, inPage } from '../support/reader-page.mjs';
+
+let preview;
+before(async () => { preview = await startPreview(); });
+after(() => preview?.close());
+
+const stored = (page, name) => page.evaluate(async (file) => (await import('/js/host.js')).host.read(file), name);
+
+test('an own file of the wrong shape stops the start with its message, and nothing is written after', async () => {
+  const cases = [
+    ['notes.json', '{}'],
+    ['notes.json', '42'],
+    ['notes.json', '"x"'],
+    ['notes.json', '[1,"x",null]'],
+    ['notes.json', '[{"id":"n-1","updated":"2024-01-01T00:00:00.000Z","book":"GEN","text":"no verses"}]'],
+    ['settings.json', '{"at":null}'],
+    ['settings.json', '{"at":{"book":"GEN","chapter":"2"}}'],
+    ['settings.json', '[]'],
+    ['studies.json', '{"list":{}}'],
+    ['studies.json', '{"list":[{"id":"s-1","steps":[null]}]}'],
+  ];
+  for (const [name, text] of cases) {
+    const page = await preview.open({ files: { [name]: text } });
+    const what = `${name} holding ${text}`;
+    assert.equal(await page.textContent('#page h1'), 'The reader could not open', what);
+    assert.equal(await page.textContent('#page p'), `${name} is damaged and could not be opened.`, what);
+    await page.click('#cta-bar-next');
+    await page.focus('#page');
+    await page.keyboard.press('ArrowRight');
+    await inPage(page, (m) => m.store.drain());
+    assert.equal(await stored(page, 'settings.json'), name === 'settings.json' ? text : null, what);
+    await page.close();
+  }
+});
+
+test('own files that the reader writes still open', async () => {
+  const note = { id: 'n-1', updated: '2024-01-01T00:00:00.000Z' };
+  const files = {
+    'settings.json': JSON.stringify({ at: { book: 'JHN', chapter: 3 }, compare: false, main: 'kjv', later: [1] }),
+    'notes.json': JSON.stringify([
+      { ...note, title: 'Free note', text: 'x' },
+      { ...note, id: 'n-2', book: 'JHN', chapter: 3, from: '16', to: '16', color: 'green', saved: true },
+      { ...note, id: 'n-3', book: 'JHN', chapter: 3, from: '17', to: '17', words: { bible: 'kjv', start: 4, end: 7, quote: 'God' }, text: 'y' },
+    ]),
+    'studies.json': JSON.stringify({ list: [{ id: 's-1', updated: note.updated, title: 'T', by: '', about: '',
+      steps: [{ title: '', passages: [{ book: 'DAN', chapter: 8 }, { book: 'DAN', chapter: 8, from: '14', to: '14' }], text: '', question: '' }] }],
+    answers: { 's-1': { at: 0, steps: { 0: { text: 'a', done: true } } } } }),
+  };
+  const page = await preview.open({ files });
+  assert.equal(await page.textContent('#place'), 'John 3');
+  assert.equal(await page.getAttribute('.v[data-verse="16"]', 'data-color'), 'green');
+  await page.close();
+});
+
+test('draining the write queue waits for every queued write, also those queued meanwhile', async () => {
+  const page = await preview.open();
+  const seen = await inPage(page, async (m) => {
+    const { host } = await import('/js/host.js');
+    const write = host.write;
+    let landed = 0;
+    host.write = async (name, text) => {
+      await new Promise((resolve) => setTimeout(resolve, 3));
+      await write(name, text);
+      landed += 1;
+      if (landed === 3) m.store.settings.save({ size: 32 }); // a change while the queue drains
+      if (name === 'notes.json') throw new Error('No space left on device');
+    };
+    const reports = [];
+    m.store.trouble.report = (error) => reports.push(error.message);
+    for (const size of [15, 17, 21, 24]) m.store.settings.save({ size });
+    m.store.notes.save({ book: 'GEN', chapter: 1, from: '1', to: '1' }, { color: 'blue' });
+    m.store.settings.save({ size: 28 });
+    await m.store.drain();
+    const atDrained = landed;
+    await m.store.drain(); // nothing left: resolves at once
+    return { atDrained, landed, reports, size: JSON.parse(await host.read('settings.json')).size };
+  });
+  assert.deepEqual(seen, { atDrained: 7, landed: 7, reports: ['No space left on device'], size: 32 });
+  await page.close();
+});
+
+test('only colours the colour module knows are painted; others from the files are left out', async () => {
+  const note = (id, from, color, words) => ({ id, updated: `2024-01-01T00:00:0${id.length}.000Z`, book: 'GEN', chapter: 1,
+    from, to: from, color, ...(words && { words: { bible: 'kjv', start: 0, end: 2, quote: 'In' } }) });
+  const bad = 'x); background-image:url(/nothing.png';
+  const page = await preview.open({
+    settings: { main: 'kjv', compare: false, colors: ['#123456', bad, 'yellow'] },
+    files: { 'notes.json': JSON.stringify([note('a', '1', 'green'), note('aa', '1', bad), note('b', '2', bad), note('c', '3', 'pink', true),
+      note('d', '3', bad, true)]) },
+  });
+  const drawn = await page.evaluate(() => ({
+    verses: ['1', '2'].map((n) => {
+      const v = document.querySelector(`.v[data-verse="${n}"]`);
+      return [v.dataset.color ?? null, v.getAttribute('style')];
+    }),
+    highlights: [...CSS.highlights.keys()].sort(),
+  }));
+  assert.deepEqual(drawn, {
+    verses: [['green', '--mark: var(--mark-green)'], [null, null]],
+    highlights: ['mark-pink', 'noted'],
+  });
+  await page.click('.v[data-verse="2"]');
+  const swatches = await page.$$eval('#tools .swatch', (all) => all.map((s) => [s.id, s.getAttribute('style')]));
+  assert.deepEqual(swatches.slice(7), [['cta-verse-custom-123456', '--c: color-mix(in srgb, #123456 var(--custom-mix), transparent)'],
+    ['cta-verse-pick', null]]);
+  await page.close();
+
+  const notAList = await preview.open({ settings: { main: 'kjv', compare: false, colors: 42 } });
+  await notAList.click('.v[data-verse="2"]');
+  assert.equal(await notAList.$$eval('#tools .swatch', (all) => all.length), 8);
+  await notAList.close();
+});
