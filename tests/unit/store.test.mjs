@@ -154,3 +154,82 @@ test('studies from elsewhere are cleaned or refused', () => {
   for (const bad of [{ title: '   ', steps: [{}] }, { title: 'No steps', steps: [] }, null, 'text'])
     assert.throws(() => cleanStudy(bad), { message: 'That file does not contain a Bible study.' });
 });
+
+test('settings.json holds the record\'s keys in their order, then the others, number-like ones too', async () => {
+  files.set('settings.json', '{"7":"x","main":"kjv","zeta":1,"3":[2]}');
+  await loadStore();
+  settings.save({ size: 17, gone: undefined });
+  await settle();
+  const text = '{"colors":[],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,' +
+    '"font":"serif","theme":"auto","lines":false,"at":{"book":"GEN","chapter":1},"3":[2],"7":"x","zeta":1}';
+  assert.equal(files.get('settings.json'), text);
+  assert.equal(localStorage.getItem('settings'), text);
+});
+
+const time = '2024-05-01T10:00:00.000Z';
+const note = (fields) => ({ id: 'n-1', updated: time, ...fields });
+const verseNote = (fields) => note({ book: 'GEN', chapter: 1, from: '1', to: '1', ...fields });
+const step = (fields) => ({ title: '', passages: [], text: '', question: '', ...fields });
+const study = (fields) => ({ id: 's-1', updated: time, title: 'T', by: '', about: '', steps: [step()], ...fields });
+
+test('an own file of the wrong shape is damaged, and the load changes nothing', async () => {
+  notes.save({ book: 'GEN', chapter: 1, from: '1', to: '1' }, { text: 'kept' });
+  settings.save({ size: 28 });
+  await settle();
+  const damaged = [
+    ['settings.json', '[]'], ['settings.json', 'null'], ['settings.json', '5'], ['settings.json', '{"at":null}'],
+    ['settings.json', { at: { book: 'GEN' } }], ['settings.json', { at: { book: 'GEN', chapter: 0 } }],
+    ['settings.json', { at: { book: 'GEN', chapter: '2' } }], ['settings.json', { at: { book: 3, chapter: 1 } }],
+    ['notes.json', '{}'], ['notes.json', '42'], ['notes.json', '"x"'], ['notes.json', '[1,"x",null]'],
+    ['notes.json', [note({ text: 5 })]], ['notes.json', [{ updated: time, text: 'no id' }]], ['notes.json', [{ id: 'n-1', text: 'no time' }]],
+    ['notes.json', [verseNote({ to: undefined, saved: true })]], ['notes.json', [verseNote({ chapter: '1', saved: true })]],
+    ['notes.json', [verseNote({ words: 'In', color: 'blue' })]], ['notes.json', [verseNote({ words: { bible: 'kjv', quote: 'In' }, color: 'blue' })]],
+    ['notes.json', [verseNote({ saved: 'yes' })]], ['notes.json', [verseNote({ color: 3 })]],
+    ['studies.json', '[]'], ['studies.json', '"x"'], ['studies.json', { list: {} }], ['studies.json', { answers: [] }],
+    ['studies.json', { list: [null] }], ['studies.json', { list: [study({ id: undefined })] }], ['studies.json', { list: [study({ steps: 'x' })] }],
+    ['studies.json', { list: [study({ title: 1 })] }], ['studies.json', { list: [study({ steps: [step({ passages: [{ book: 'GEN' }] })] })] }],
+    ['studies.json', { answers: { 's-1': { at: '1' } } }], ['studies.json', { answers: { 's-1': { steps: { 0: 'x' } } } }],
+  ];
+  for (const [name, content] of damaged) {
+    files.clear();
+    const text = typeof content === 'string' ? content : JSON.stringify(content);
+    files.set(name, text);
+    await assert.rejects(loadStore(), { message: `${name} is damaged and could not be opened.` }, text);
+    assert.equal(settings.size, 28, text);
+    assert.deepEqual(notes.list.map((kept) => kept.text), ['kept'], text);
+  }
+});
+
+test('own files as the reader writes them still open, with keys the page does not know', async () => {
+  const accepted = [
+    ['settings.json', {}], ['settings.json', { at: { book: 'XYZ', chapter: 3 }, colors: 5, main: 7, later: [1] }],
+    ['notes.json', []],
+    ['notes.json', [note({ title: 'Free', text: 'x' }), verseNote({ id: 'n-2', to: '3', color: '#a1b2c3', saved: true, later: 1 }),
+      verseNote({ id: 'n-3', words: { bible: 'kjv', start: 0, end: 2, quote: 'In' }, text: 'w' })]],
+    ['notes.json', [verseNote({ color: 'crimson' })]], // an unknown colour is not painted, the note is kept
+    ['studies.json', {}], ['studies.json', { list: [] }],
+    ['studies.json', { list: [study({ steps: [step({ passages: [{ book: 'DAN', chapter: 8 }, { book: 'DAN', chapter: 8, from: '14', to: '14' }] })] })],
+      answers: { 's-1': { at: 1, steps: { 0: { text: 'a', done: true } } }, 'other': {} } }],
+  ];
+  for (const [name, content] of accepted) {
+    files.clear();
+    files.set(name, JSON.stringify(content));
+    await loadStore();
+    if (name === 'settings.json') for (const [key, value] of Object.entries(content)) assert.deepEqual(settings[key], value, key);
+    if (name === 'notes.json') assert.deepEqual(notes.list, content);
+    if (name === 'studies.json') assert.deepEqual({ list: studies.list, answers: studies.answers }, { list: [], answers: {}, ...content });
+  }
+  files.set('studies.json', JSON.stringify({ list: [], answers: {}, get: 1, write: 2 }));
+  await loadStore();
+  assert.equal(typeof studies.get, 'function'); // a stray key of the file leaves the operations alone
+  assert.equal(typeof studies.write, 'function');
+});
+
+test('a settings mirror in Web Storage of the wrong shape is passed over like one that does not parse', async () => {
+  for (const mirror of ['[]', '{"at":null}', '"dark"', '{"at":{"book":"GEN"}}']) {
+    reset();
+    localStorage.setItem('settings', mirror);
+    await loadStore();
+    assert.deepEqual(settings.at, { book: 'GEN', chapter: 1 }, mirror);
+  }
+});
