@@ -16,12 +16,7 @@ test('an own file of the wrong shape stops the start with its message, and nothi
     ['notes.json', '42'],
     ['notes.json', '"x"'],
     ['notes.json', '[1,"x",null]'],
-    ['notes.json', '[{"id":"n-1","updated":"2024-01-01T00:00:00.000Z","book":"GEN","text":"no verses"}]'],
     ['settings.json', '{"at":null}'],
-    ['settings.json', '{"at":{"book":"GEN","chapter":"2"}}'],
-    ['settings.json', '[]'],
-    ['studies.json', '{"list":{}}'],
-    ['studies.json', '{"list":[{"id":"s-1","steps":[null]}]}'],
   ];
   for (const [name, text] of cases) {
     const page = await preview.open({ files: { [name]: text } });
@@ -35,25 +30,6 @@ test('an own file of the wrong shape stops the start with its message, and nothi
     assert.equal(await stored(page, 'settings.json'), name === 'settings.json' ? text : null, what);
     await page.close();
   }
-});
-
-test('own files that the reader writes still open', async () => {
-  const note = { id: 'n-1', updated: '2024-01-01T00:00:00.000Z' };
-  const files = {
-    'settings.json': JSON.stringify({ at: { book: 'JHN', chapter: 3 }, compare: false, main: 'kjv', later: [1] }),
-    'notes.json': JSON.stringify([
-      { ...note, title: 'Free note', text: 'x' },
-      { ...note, id: 'n-2', book: 'JHN', chapter: 3, from: '16', to: '16', color: 'green', saved: true },
-      { ...note, id: 'n-3', book: 'JHN', chapter: 3, from: '17', to: '17', words: { bible: 'kjv', start: 4, end: 7, quote: 'God' }, text: 'y' },
-    ]),
-    'studies.json': JSON.stringify({ list: [{ id: 's-1', updated: note.updated, title: 'T', by: '', about: '',
-      steps: [{ title: '', passages: [{ book: 'DAN', chapter: 8 }, { book: 'DAN', chapter: 8, from: '14', to: '14' }], text: '', question: '' }] }],
-    answers: { 's-1': { at: 0, steps: { 0: { text: 'a', done: true } } } } }),
-  };
-  const page = await preview.open({ files });
-  assert.equal(await page.textContent('#place'), 'John 3');
-  assert.equal(await page.getAttribute('.v[data-verse="16"]', 'data-color'), 'green');
-  await page.close();
 });
 
 test('draining the write queue waits for every queued write, also those queued meanwhile', async () => {

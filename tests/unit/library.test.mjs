@@ -2,8 +2,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { scriptOf } from '../../src/js/library.js';
-import { buildBible, checkBible, countVerses } from '../../src/js/usfm.js';
+import { files, reset } from '../support/fake-host.mjs';
+
+// The stand-in host is in place before the page modules load.
+const { scriptOf, library } = await import('../../src/js/library.js');
+const { buildBible, checkBible, countVerses } = await import('../../src/js/usfm.js');
 
 const bibleOf = (...chapters) => ({ books: [{ code: 'GEN', name: 'G', chapters }] });
 const verses = (...texts) => texts.map((t, i) => ({ n: String(i + 1), t }));
@@ -38,5 +41,40 @@ test('real USFM sets convert to usable Bibles with every verse and their alphabe
     for (const book of bible.books)
       for (const verse of book.chapters.flat())
         assert.ok(verse.t === verse.t.trim() && !verse.t.includes('\\'), `${folder} ${book.code} ${verse.n}: ${verse.t}`);
+  }
+});
+
+test('the added Bibles load all together or not at all, and never in place of a built-in one', async () => {
+  const builtIn = { nya: { id: 'nya', books: [] }, kjv: { id: 'kjv', books: [] } };
+  const stored = (id) => JSON.stringify({ format: 1, id, name: id, short: id, lang: '', copyright: '', license: '',
+    books: [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: 'In the beginning' }]] }] });
+  const warned = [];
+  const warn = console.warn;
+  console.warn = (...words) => warned.push(words[0]);
+  const cases = [
+    ['all of them', { 'bibles/added-a.json': stored('added-a'), 'bibles/added-b.json': stored('added-b') },
+      ['nya', 'kjv', 'added-a', 'added-b'], 0],
+    ['an empty file is passed over', { 'bibles/added-a.json': stored('added-a'), 'bibles/empty.json': '' }, ['nya', 'kjv', 'added-a'], 0],
+    ['a file holding null', { 'bibles/added-a.json': stored('added-a'), 'bibles/b.json': 'null' }, ['nya', 'kjv'], 1],
+    ['a file holding a number', { 'bibles/added-a.json': stored('added-a'), 'bibles/b.json': '42' }, ['nya', 'kjv'], 1],
+    ['a file holding a list', { 'bibles/added-a.json': stored('added-a'), 'bibles/b.json': '[]' }, ['nya', 'kjv'], 1],
+    ['a package without books', { 'bibles/added-a.json': stored('added-a'), 'bibles/b.json': '{"id":"added-b","books":[]}' }, ['nya', 'kjv'], 1],
+    ['a package under a built-in id', { 'bibles/added-a.json': stored('added-a'), 'bibles/kjv.json': stored('kjv'), 'bibles/x.json': stored('nya') },
+      ['nya', 'kjv', 'added-a'], 2],
+  ];
+  try {
+    for (const [what, folder, ids, warnings] of cases) {
+      library.bibles = new Map(Object.entries(builtIn));
+      library.bibles.set('added-old', { id: 'added-old', books: [], added: true }); // from the folder used before
+      reset();
+      for (const [name, text] of Object.entries(folder)) files.set(name, text);
+      warned.length = 0;
+      await library.loadAdded();
+      assert.deepEqual([...library.bibles.keys()], ids, what);
+      assert.ok(library.get('kjv') === builtIn.kjv && library.get('nya') === builtIn.nya, what);
+      assert.deepEqual(warned, Array(warnings).fill('Added Bibles could not be opened'), what);
+    }
+  } finally {
+    console.warn = warn;
   }
 });
