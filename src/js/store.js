@@ -173,13 +173,14 @@ const fileShapes = {
 const bibleShape = (value) => isObject(value) && isText(value.id) && Array.isArray(value.books) && value.books.length > 0;
 
 function parseStored(name, stored, fits) {
+  const damaged = new Error(`${name} is damaged and could not be opened.`);
   let value;
   try {
     value = JSON.parse(stored);
   } catch {
-    value = undefined;
+    throw damaged;
   }
-  if (value === undefined || !fits(value)) throw new Error(`${name} is damaged and could not be opened.`);
+  if (!fits(value)) throw damaged;
   return value;
 }
 
