@@ -13,12 +13,13 @@ export const FIRST_NEW_TESTAMENT = 39;
 const noBooks = 'No Bible books were found in that file.';
 
 // Spans cut out with all their content, and added words, each up to the nearest closing marker.
-const removedSpans = { opening: /\\(f|fe|ef|x|ex|fig|ca|va|vp|rq|cat)\s/g, closing: /\\(f|fe|ef|x|ex|fig|ca|va|vp|rq|cat)\*/g };
+const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
+const removedSpans = { opening: new RegExp(`\\\\(${removed})\\s`, 'g'), closing: new RegExp(`\\\\(${removed})\\*`, 'g') };
 const addedSpans = { opening: /\\\+?(add)\s/g, closing: /\\\+?(add)\*/g };
 // Milestones (word alignment, quotation and section marks, verse ids): a name ending in -s or
 // -e, or a bare name, with optional attributes, closed by \*. Their \* must go with them, or it
 // glues the backslash to the next word.
-const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|\s*(?:\|[^\\]*)?)\\\*/g;
+const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\\*/g;
 const wordSpans = /\\\+?w\s([^|\\]*)(?:\|[^\\]*)?\\\+?w\*/g;
 const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
 const strayAsterisks = /\\\*|(?<!\\\+?[A-Za-z]+\d?)\*/g;
@@ -32,8 +33,9 @@ const headings = /^(?:s\d?|ms\d?|mr|sr|sp|qa)$/;
 const poetry = /^(?:q\d?|qc|qr|qm\d?|li\d?|tr)$/;
 const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b)$/;
 // Right-to-left texts write direction marks inside ranges ("2\u200F-3"); they are not part of n.
-const directionMarks = /[\u200E\u200F\u061C]/g;
-const verseNumber = /^\s*(\d+[a-z]?(?:[\u200E\u200F\u061C]*[-–,][\u200E\u200F\u061C]*\d+[a-z]?)?)\s*/;
+const marks = '\u200E\u200F\u061C';
+const directionMarks = new RegExp(`[${marks}]`, 'g');
+const verseNumber = new RegExp(`^\\s*(\\d+[a-z]?(?:[${marks}]*[-–,][${marks}]*\\d+[a-z]?)?)\\s*`);
 // No book has more chapters; a larger number is a fault in the file, not a place to fill up to.
 const mostChapters = 200;
 
@@ -63,11 +65,14 @@ function replaceSpans(text, { opening, closing }, content) {
   return result + text.slice(done);
 }
 
+const structural = (name) => ['c', 'v', 'd'].includes(name) ||
+  [dropped, headings, poetry, paragraphs].some((kind) => kind.test(name));
+
 // Character styles lose their markers and keep their content; a style without a name of its
-// own is known by its closing marker.
+// own is known by its closing marker (a stray one never hides a chapter, verse or paragraph).
 function removeStyles(text) {
   const names = new Set(styles.split('|'));
-  for (const match of text.matchAll(closings)) names.add(match[1]);
+  for (const match of text.matchAll(closings)) if (!structural(match[1])) names.add(match[1]);
   const openings = new RegExp(`\\\\\\+?(?:${[...names].join('|')})(?![A-Za-z0-9])\\s?`, 'g');
   return text.replace(closings, '').replace(openings, '');
 }

@@ -69,6 +69,7 @@ test('newer markup leaves no trace in verse text or headings', () => {
     ['closing markers without a name of their own go',
       '\\v 1 \\liv1 Living\\liv1* and \\ta ta\\ta* Y\\qac H\\qac*WH \\+xt x\\+xt* end\\xt*',
       [['1', 'Living and ta YHWH x end']]],
+    ['a stray closing marker never hides a heading', '\\v 1 a\\s*\n\\s Head\n\\v 2 b', [['1', 'a'], ['2', 'b', ['Head']]]],
     ['range headings are headings and categories belong to notes',
       '\\v 1 a\n\\s1 Herod dies\n\\sr Acts 12:20-23\n\\v 2 \\cat People\\cat*b \\cat History \\cat*c',
       [['1', 'a'], ['2', 'b c', ['Herod dies', 'Acts 12:20-23']]]],
