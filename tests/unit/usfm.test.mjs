@@ -39,6 +39,8 @@ test('verse text keeps what the reader sees and drops everything else', () => {
   const cases = [
     ['footnote and cross reference removed', '\\v 1 a\\f + \\fr 1:1 \\ft note\\f* b\\x - \\xo 1 \\xt Jn 1\\x*', 'a b'],
     ['an unclosed footnote becomes text', '\\v 1 a \\f + \\fr 1:1 \\ft note', 'a + 1:1 note'],
+    ['a footnote left open goes with the next one', '\\v 1 a \\f + b \\f + c\\f* d \\x - e', 'a d - e'],
+    ['a cross reference inside a footnote goes with it', '\\v 1 a\\f + \\x - y\\x* z\\f* b', 'a b'],
     ['words keep their word, not its attributes', '\\v 1 \\w grace|strong="G5485"\\w* and \\+w peace\\+w*', 'grace and peace'],
     ['adjacent added spans merge', '\\v 1 a \\add b\\add* \\add c\\add* d', 'a *b c* d'],
     ['literal asterisks are removed', '\\v 1 five * stars**', 'five stars'],
