@@ -21,7 +21,9 @@ const addedSpans = { opening: /\\\+?(add)\s/g, closing: /\\\+?(add)\*/g };
 // glues the backslash to the next word.
 const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\\*/g;
 const wordSpans = /\\\+?w\s([^|\\]*)(?:\|[^\\]*)?\\\+?w\*/g;
+// The attributes of any character style, from the bar to its closing marker.
 const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
+// A bare \* that no milestone took goes whole, for the same reason.
 const strayAsterisks = /\\\*|(?<!\\\+?[A-Za-z]+\d?)\*/g;
 const styles = 'wj|nd|tl|sc|qs|bd|it|bdit|em|bk|pn|qt|k|ord|no|sig|sls|w|dc|litl|lik|rb|pro|jmp|png|addpn|sup';
 const closings = /\\\+?([a-z]+\d*)\*/g;
