@@ -12,34 +12,80 @@ export const FIRST_NEW_TESTAMENT = 39;
 
 const noBooks = 'No Bible books were found in that file.';
 
-const removedSpans = /\\(f|fe|ef|x|ex|fig|ca|va|vp|rq)\s[\s\S]*?\\\1\*/g;
+// Spans cut out with all their content, and added words, each up to the nearest closing marker.
+const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
+const removedSpans = { opening: new RegExp(`\\\\(${removed})\\s`, 'g'), closing: new RegExp(`\\\\(${removed})\\*`, 'g') };
+const addedSpans = { opening: /\\\+?(add)\s/g, closing: /\\\+?(add)\*/g };
+// Milestones (word alignment, quotation and section marks, verse ids): a name ending in -s or
+// -e, or a bare name, with optional attributes, closed by \*. Their \* must go with them, or it
+// glues the backslash to the next word.
+const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\\*/g;
 const wordSpans = /\\\+?w\s([^|\\]*)(?:\|[^\\]*)?\\\+?w\*/g;
-const strayAsterisks = /(?<!\\\+?[A-Za-z]+\d?)\*/g;
-const addedSpans = /\\\+?add\s([\s\S]*?)\\\+?add\*/g;
+// The attributes of any character style, from the bar to its closing marker.
+const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
+// A bare \* that no milestone took goes whole, for the same reason.
+const strayAsterisks = /\\\*|(?<!\\\+?[A-Za-z]+\d?)\*/g;
 const styles = 'wj|nd|tl|sc|qs|bd|it|bdit|em|bk|pn|qt|k|ord|no|sig|sls|w|dc|litl|lik|rb|pro|jmp|png|addpn|sup';
-const styleClosings = new RegExp(`\\\\\\+?(?:${styles})\\*`, 'g');
-const styleOpenings = new RegExp(`\\\\\\+?(?:${styles})(?![A-Za-z0-9])\\s?`, 'g');
+const closings = /\\\+?([a-z]+\d*)\*/g;
 const addedMark = '\u0001';
 
 const markers = /\\([a-z]+\d*)(?=\s|\\|$)/g;
 const dropped = /^(?:id|ide|sts|rem|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|imt\d?|is\d?|ip|im|io\d?|iot|ie|periph|ib)$/;
-const headings = /^(?:s\d?|ms\d?|mr|sp|qa)$/;
+const headings = /^(?:s\d?|ms\d?|mr|sr|sp|qa)$/;
 const poetry = /^(?:q\d?|qc|qr|qm\d?|li\d?|tr)$/;
 const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b)$/;
-const verseNumber = /^\s*(\d+[a-z]?(?:[-–,]\d+[a-z]?)?)\s*/;
+// Right-to-left texts write direction marks inside ranges ("2\u200F-3"); they are not part of n.
+const marks = '\u200E\u200F\u061C';
+const directionMarks = new RegExp(`[${marks}]`, 'g');
+const verseNumber = new RegExp(`^\\s*(\\d+[a-z]?(?:[${marks}]*[-–,][${marks}]*\\d+[a-z]?)?)\\s*`);
+// No book has more chapters; a larger number is a fault in the file, not a place to fill up to.
+const mostChapters = 200;
 
 const tidy = (text) => text.replace(/[ \t\r\n]+/g, ' ');
 
+// What a lazy expression from each opening to the nearest closing of its kind would replace,
+// but finding every closing only once: an opening that is never closed would otherwise send
+// the search to the end of the text again, for every such opening.
+function replaceSpans(text, { opening, closing }, content) {
+  const ends = new Map();
+  for (const match of text.matchAll(closing)) {
+    if (!ends.has(match[1])) ends.set(match[1], { at: 0, list: [] });
+    ends.get(match[1]).list.push(match);
+  }
+  let result = '';
+  let done = 0;
+  for (const match of text.matchAll(opening)) {
+    const start = match.index + match[0].length;
+    const kind = ends.get(match[1]);
+    if (match.index < done || !kind) continue;
+    while (kind.at < kind.list.length && kind.list[kind.at].index < start) kind.at += 1;
+    const end = kind.list[kind.at];
+    if (!end) continue;
+    result += text.slice(done, match.index) + content(text.slice(start, end.index));
+    done = end.index + end[0].length;
+  }
+  return result + text.slice(done);
+}
+
+const structural = (name) => ['c', 'v', 'd'].includes(name) ||
+  [dropped, headings, poetry, paragraphs].some((kind) => kind.test(name));
+
+// Character styles lose their markers and keep their content; a style without a name of its
+// own is known by its closing marker (a stray one never hides a chapter, verse or paragraph).
+function removeStyles(text) {
+  const names = new Set(styles.split('|'));
+  for (const match of text.matchAll(closings)) if (!structural(match[1])) names.add(match[1]);
+  const openings = new RegExp(`\\\\\\+?(?:${[...names].join('|')})(?![A-Za-z0-9])\\s?`, 'g');
+  return text.replace(closings, '').replace(openings, '');
+}
+
 function strip(source) {
-  return source
-    .replace(/^\uFEFF/, '')
-    .replace(/¶\s?/g, '')
-    .replace(removedSpans, '')
+  const text = replaceSpans(source.replace(/^\uFEFF/, '').replace(/¶\s?/g, '').replace(milestones, ''),
+    removedSpans, () => '')
     .replace(wordSpans, '$1')
-    .replace(strayAsterisks, '')
-    .replace(addedSpans, `${addedMark}$1${addedMark}`)
-    .replace(styleClosings, '')
-    .replace(styleOpenings, '')
+    .replace(attributes, '')
+    .replace(strayAsterisks, '');
+  return removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
     .replaceAll(addedMark, '*');
 }
 
@@ -75,7 +121,7 @@ function walk(text) {
     if (name === 'c') {
       const number = Number(/^\s*(\d+)/.exec(body)?.[1] ?? 0);
       chapter = [];
-      if (number > 0) {
+      if (number > 0 && number <= mostChapters) {
         while (chapters.length < number - 1) chapters.push(null);
         chapters[number - 1] = chapter;
       }
@@ -86,7 +132,7 @@ function walk(text) {
     } else if (name === 'v') {
       const number = verseNumber.exec(body);
       if (!number || !chapter) return;
-      verse = { n: number[1], t: '' };
+      verse = { n: number[1].replace(directionMarks, ''), t: '' };
       if (pending.length) verse.h = pending;
       if (style) verse.p = style;
       chapter.push(verse);

@@ -39,6 +39,8 @@ test('verse text keeps what the reader sees and drops everything else', () => {
   const cases = [
     ['footnote and cross reference removed', '\\v 1 a\\f + \\fr 1:1 \\ft note\\f* b\\x - \\xo 1 \\xt Jn 1\\x*', 'a b'],
     ['an unclosed footnote becomes text', '\\v 1 a \\f + \\fr 1:1 \\ft note', 'a + 1:1 note'],
+    ['a footnote left open goes with the next one', '\\v 1 a \\f + b \\f + c\\f* d \\x - e', 'a d - e'],
+    ['a cross reference inside a footnote goes with it', '\\v 1 a\\f + \\x - y\\x* z\\f* b', 'a b'],
     ['words keep their word, not its attributes', '\\v 1 \\w grace|strong="G5485"\\w* and \\+w peace\\+w*', 'grace and peace'],
     ['adjacent added spans merge', '\\v 1 a \\add b\\add* \\add c\\add* d', 'a *b c* d'],
     ['literal asterisks are removed', '\\v 1 five * stars**', 'five stars'],
@@ -50,6 +52,33 @@ test('verse text keeps what the reader sees and drops everything else', () => {
   for (const [what, body, text] of cases) assert.equal(verses(`\\c 1\n${body}`)[0].t, text, what);
 });
 
+// USFM 3 files from translation tools: word alignment, milestones, attributes, styles the
+// converter has no name for. None of it may reach the reader, and no word may be lost.
+test('newer markup leaves no trace in verse text or headings', () => {
+  const shown = (body) => verses(`\\c 1\n${body}`).map((v) => (v.h ? [v.n, v.t, v.h] : [v.n, v.t]));
+  const cases = [
+    ['aligned words keep every word',
+      '\\v 1 \\zaln-s |x-strong="G37390" x-lemma="ἀναγγέλλω"\\*\\w they|x-occurrence="1" x-occurrences="1"\\w*\\zaln-e\\*\n' +
+      '\\zaln-s |x-strong="G1473"\\*\\zaln-s |x-strong="G2532"\\*\\w and|x-occurrence="1"\\w*\n\\w we|x-occurrence="1"\\w*\\zaln-e\\*\\zaln-e\\*',
+      [['1', 'they and we']]],
+    ['milestones go whole, leaving no space',
+      '\\v 1 \\qt-s |sid="qt_123" who="Pilate"\\*“Are you?”\\qt-e |eid="qt_123"\\* \\ts-s\\*he\\ts-e\\* said\n\\ts\\*\n' +
+      '\\v 2 \\vid|MRK 4:26\\*a\\qt1-s |who="x"\\*b\\qt1-e\\*\n\\list-s\\*\\v 3 c \\k-s |key\\*d\\k-e\\* e\\*f',
+      [['1', '“Are you?” he said'], ['2', 'ab'], ['3', 'c d ef']]],
+    ['attributes of every character style go',
+      '\\s1 About \\jmp |link-id="article-john"\\jmp*John\n\\v 1 lema sabachthani?”|lang="Aramic"\\tl* \\wj a \\+tl b|lang="x"\\+tl*\\wj*',
+      [['1', 'lema sabachthani?” a b', ['About John']]]],
+    ['closing markers without a name of their own go',
+      '\\v 1 \\liv1 Living\\liv1* and \\ta ta\\ta* Y\\qac H\\qac*WH \\+xt x\\+xt* end\\xt*',
+      [['1', 'Living and ta YHWH x end']]],
+    ['a stray closing marker never hides a heading', '\\v 1 a\\s*\n\\s Head\n\\v 2 b', [['1', 'a'], ['2', 'b', ['Head']]]],
+    ['range headings are headings and categories belong to notes',
+      '\\v 1 a\n\\s1 Herod dies\n\\sr Acts 12:20-23\n\\v 2 \\cat People\\cat*b \\cat History \\cat*c',
+      [['1', 'a'], ['2', 'b c', ['Herod dies', 'Acts 12:20-23']]]],
+  ];
+  for (const [what, body, expected] of cases) assert.deepEqual(shown(body), expected, what);
+});
+
 test('verse numbers, chapters and headings follow the markers', () => {
   assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x lost\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
     [['3-4', 'a'], ['7a', 'b'], ['8,9', 'c'], ['10–11b', 'd']]);
@@ -58,6 +87,16 @@ test('verse numbers, chapters and headings follow the markers', () => {
   const lost = book('\\s1 Too early\n\\c 1\n\\v 1 a\n\\s1 Too late\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
   assert.deepEqual(lost.map((chapter) => chapter[0].h), [undefined, ['Kept']]);
   assert.deepEqual(book('\\c 0\n\\v 1 lost\n\\c 1\n\\v 1 kept').chapters, [[{ n: '1', t: 'kept', p: 'p' }]]);
+});
+
+test('unusable chapter and verse numbers of real files', () => {
+  // no book has 200 chapters: a larger number is a fault, not ten million empty slots
+  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 1000000\n\\v 1 lost\n\\c 201\n\\v 1 lost\n\\c 2\n\\v 1 b').chapters,
+    [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', p: 'p' }]]);
+  assert.equal(book('\\c 200\n\\v 1 last').chapters.length, 200);
+  // right-to-left texts put direction marks inside verse ranges
+  assert.deepEqual(verses('\\c 1\n\\v 2\u200F-3 a\n\\v 4\u200E–\u200E5 b\n\\v 6\u061C,7 c\n\\v 8 \u200Fd').map((v) => [v.n, v.t]),
+    [['2-3', 'a'], ['4–5', 'b'], ['6,7', 'c'], ['8', '\u200Fd']]);
 });
 
 test('a paragraph inside a verse only breaks the line', () => {
