@@ -90,9 +90,12 @@ int closed_port() {
   return ntohs(where.sin_port);
 }
 
+platform::HttpsOptions trusting(const char* authority) {
+  return {.trusted_certificates = Library::get().certificate(authority), .stall_limit = std::chrono::seconds(2)};
+}
+
 std::shared_ptr<platform::HttpsClient> client_trusting(const char* authority) {
-  return platform::make_https_client(
-      {.trusted_certificates = Library::get().certificate(authority), .stall_limit = std::chrono::seconds(2)});
+  return platform::make_https_client(trusting(authority));
 }
 
 ScriptureLibrary test_library(std::string address = Library::get().address()) {
@@ -210,7 +213,7 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
 TEST(BibleDownload, DownloadsRunAtOnceEachReportingOnItsOwnChannel) {
   MainLoop loop;
   Dispatcher dispatcher(loop.poster(), 4);
-  add_download_command(dispatcher, client_trusting("authority"), test_library());
+  add_download_command(dispatcher, {test_library(), trusting("authority")});
   struct Download {
     std::uint64_t size;
     std::vector<Done> progress;
