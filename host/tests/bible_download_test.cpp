@@ -113,8 +113,8 @@ struct Done {
   std::uint64_t total;
 };
 
-// Checks the progress a download reported: ascending, each piece one message, the
-// declared total throughout, never past the limit.
+// Checks the progress a download reported: strictly ascending (so never two messages for
+// one piece), the declared total throughout, never past the limit.
 void expect_progress(const std::vector<Done>& progress, std::uint64_t total) {
   std::uint64_t before = 0;
   for (const auto& message : progress) {
@@ -176,9 +176,10 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
     std::vector<Done> progress;
     std::optional<Bytes> bytes;
     std::string failure;
+    const auto& client = c.client ? *c.client : trusted;
+    const auto address = c.address.empty() ? library.address() : c.address;
     try {
-      bytes = download_bible(**(c.client ? c.client : &trusted), test_library(c.address.empty() ? library.address() : c.address),
-                             c.id, record_into(progress));
+      bytes = download_bible(*client, test_library(address), c.id, record_into(progress));
     } catch (const CommandError& error) {
       failure = error.what();
     }
@@ -207,7 +208,6 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
     }
   }
 }
-
 
 // The server answers either only once both requests are in at the same time.
 TEST(BibleDownload, DownloadsRunAtOnceEachReportingOnItsOwnChannel) {
