@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services) {
+void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
+                  const DownloadSettings& downloads) {
   dispatcher.add("start", Runs::on_main_thread,
                  [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
   dispatcher.add("open_folder", Runs::on_main_thread, [&reader, &services](const Call&) -> Result {
@@ -30,6 +31,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
+  add_download_command(dispatcher, downloads);
 }
 
 }  // namespace velmora
