@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, icon, button, say } from './dom.js';
+import { $, el, fill, icon, button, say } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, notes, studies, loadStore, trouble } from './store.js';
@@ -255,7 +255,7 @@ export function openTools(target, focus) {
   const range = place.words && rangeOf(place, verseNode);
   if (range) CSS.highlights.set('chosen', new Highlight(range));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
-  tools.replaceChildren(...toolsBar(place, note));
+  fill(tools, toolsBar(place, note));
   tools.hidden = false;
   if (focus) $(focus)?.focus();
 }
@@ -427,7 +427,7 @@ let panelView = null;
 export function showPanel(view, title, ...content) {
   panelView = view;
   $('panel-title').textContent = title;
-  $('panel-body').replaceChildren(...content.flat().filter((item) => item !== undefined && item !== null && item !== false));
+  fill($('panel-body'), content);
   $('panel-body').scrollTop = 0;
   $('panel').classList.add('is-open');
   $('panel').inert = false;

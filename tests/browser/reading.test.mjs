@@ -244,6 +244,26 @@ test('dragged words open the tools on them, and a colour paints just those words
   await page.close();
 });
 
+test('the verse tools never show an empty value as a word', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true } });
+  const cases = [
+    ['the last verse of a chapter, typed', async () => {
+      await page.fill('#query', 'Genesis 1:31');
+      await page.press('#query', 'Enter');
+    }],
+    ['a verse of a chapter only the second Bible has', () => inPage(page, (m) => m.app.go({ book: 'EXO', chapter: 1, from: '3' }))],
+    ['dragged words', () => dragOver(page, ['1', 'nya', 'Pachiy|ambi'], ['1', 'nya', 'anal|enga'])],
+  ];
+  for (const [name, openTools] of cases) {
+    await inPage(page, (m) => m.app.go({ book: 'GEN', chapter: 1 }));
+    await openTools();
+    const bar = await page.evaluate(() => document.getElementById('tools').textContent);
+    assert.ok(bar.includes('Note'), `${name}: the tools are open`);
+    assert.doesNotMatch(bar, /undefined|false|null/, name);
+  }
+  await page.close();
+});
+
 test('side by side, a drag that starts in the left Bible stays in it', async () => {
   const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true } });
   await dragOver(page, ['1', 'kjv', 'the hea|ven'], ['2', 'nya', 'Dziko| lapansi']);
