@@ -7,7 +7,7 @@ import { library } from './library.js';
 import { settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { chosenWords, rangeOf } from './selection.js';
+import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isCustom, nameOf, paintOf, remember } from './colors.js';
 import { about, folderMissing } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
@@ -222,8 +222,7 @@ export function paintWords() {
   const uncolored = [];
   for (const note of chapterNotes().filter((n) => n.words)) {
     if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
-    const range = rangeOf(note, verseNode);
-    if (range) (note.color ? byColor.get(note.color) : uncolored).push(range);
+    (note.color ? byColor.get(note.color) : uncolored).push(...rangesOf(note, verseNode));
   }
   for (const [color, ranges] of byColor) {
     const name = `mark-${color.replace('#', '')}`;
@@ -252,8 +251,8 @@ export function openTools(target, focus) {
   closeTools();
   open = place;
   const note = notes.at(place) ?? {};
-  const range = place.words && rangeOf(place, verseNode);
-  if (range) CSS.highlights.set('chosen', new Highlight(range));
+  const ranges = place.words ? rangesOf(place, verseNode) : [];
+  if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
   fill(tools, toolsBar(place, note));
   tools.hidden = false;
@@ -357,7 +356,7 @@ export function wordsAt(verse, x, y) {
   const position = document.caretPositionFromPoint?.(x, y);
   if (!position || !verse.contains(position.offsetNode)) return null;
   return chapterNotes().find((note) => note.words?.bible === verse.dataset.bible &&
-    rangeOf(note, verseNode)?.isPointInRange(position.offsetNode, position.offset)) ?? null;
+    rangesOf(note, verseNode).some((range) => range.isPointInRange(position.offsetNode, position.offset))) ?? null;
 }
 
 export function pick(verse, event) {

@@ -275,6 +275,35 @@ test('side by side, a drag that starts in the left Bible stays in it', async () 
   await page.close();
 });
 
+// What a highlight paints, one entry per text piece: the Bible of its verse, "number" or "outside".
+const painted = (page, name) => page.evaluate((name) => [...(CSS.highlights.get(name) ?? [])].flatMap((range) => {
+  const root = range.commonAncestorContainer;
+  const walker = document.createTreeWalker(root.nodeType === Node.TEXT_NODE ? root.parentNode : root, NodeFilter.SHOW_TEXT);
+  const pieces = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const from = node === range.startContainer ? range.startOffset : 0;
+    const to = node === range.endContainer ? range.endOffset : node.length;
+    if (!range.intersectsNode(node) || to <= from) continue;
+    pieces.push(node.parentElement.closest('.num') ? 'number' : node.parentElement.closest('.v')?.dataset.bible ?? 'outside');
+  }
+  return pieces;
+}), name);
+
+test('side by side, words over several verses paint only their own Bible, also after a restart', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true } });
+  await dragOver(page, ['1', 'nya', 'anal|enga'], ['3', 'nya', 'Mul|ungu']);
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:1–3');
+  const only = (pieces, what) => assert.deepEqual([...new Set(pieces)], ['nya'], what);
+  only(await painted(page, 'chosen'), 'the chosen words');
+  await page.click('#cta-verse-pink');
+  only(await painted(page, 'mark-pink'), 'the highlight');
+  await page.waitForFunction(() => import('/js/host.js').then(({ host }) => host.read('notes.json')).then((text) => text?.includes('pink')));
+  await page.reload();
+  await page.waitForSelector('#page > .sheet');
+  only(await painted(page, 'mark-pink'), 'the highlight after a restart');
+  await page.close();
+});
+
 test('a typed text that is no reference opens the search panel and searches', async () => {
   const page = await preview.open({ settings: one });
   await page.fill('#query', 'Methuselah');
