@@ -527,15 +527,26 @@ function listen() {
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }
+  // Shift pressed while whole verses are open extends the run of verses (pick); WebKit would
+  // also extend the text selection from the last click, which must not turn into chosen words.
+  let runOfVerses = false;
   page.addEventListener('pointerdown', (event) => {
     const cell = event.target.closest?.('.cell');
     const verse = cell ? cell.querySelector('.v') : event.target.closest?.('.v');
     page.dataset.column = verse?.dataset.bible ?? settings.main;
     page.dataset.side = comparing() && page.dataset.column === settings.second ? 'second' : 'first';
+    runOfVerses = event.shiftKey && Boolean(open) && !open.words;
   });
+  page.addEventListener('mousedown', (event) => { if (runOfVerses) event.preventDefault(); });
   document.addEventListener('pointerup', () => setTimeout(() => {
+    const run = runOfVerses;
+    runOfVerses = false;
     const selection = getSelection();
     if (!selection?.anchorNode || !page.contains(selection.anchorNode)) return;
+    if (run) {
+      selection.removeAllRanges();
+      return;
+    }
     const words = chosenWords(page, page.dataset.column || settings.main);
     if (words) openTools(words);
   }, 0));

@@ -165,6 +165,23 @@ test('swatches, own colours, Shift-click, the next-verse button and copying', as
   await page.close();
 });
 
+test('a Shift-click that also extends the text selection still chooses the whole verses', async () => {
+  const page = await preview.open({ settings: one });
+  // WebKit extends the selection from the last click on a Shift-click; Chromium does not, so
+  // the press does it here as WebKit would.
+  await page.evaluate(() => document.addEventListener('mousedown', (event) => {
+    const text = (n) => document.querySelector(`.v[data-verse="${n}"]`).lastChild;
+    if (event.shiftKey) getSelection().setBaseAndExtent(text('2'), 5, text('4'), 5);
+  }, true));
+  await page.click('.v[data-verse="2"]');
+  await page.click('.v[data-verse="4"]', { modifiers: ['Shift'] });
+  await page.waitForFunction(() => getSelection().isCollapsed || CSS.highlights.has('chosen'));
+  const opened = await page.evaluate(() => ({ ref: document.querySelector('#tools .ref').textContent,
+    open: [...document.querySelectorAll('.v.is-open')].map((v) => v.dataset.verse), words: CSS.highlights.has('chosen') }));
+  assert.deepEqual(opened, { ref: 'Genesis 1:2–4', open: ['2', '3', '4'], words: false });
+  await page.close();
+});
+
 test('the picker goes straight to one-chapter books and shows only the testaments a Bible has', async () => {
   const page = await preview.open({ settings: one });
   await page.click('#cta-bar-place');
