@@ -49,6 +49,9 @@ function verseNode(n, bible) {
 
 // ——— Drawing ———
 
+// English inside a Bible's text, kept left to right also in a right-to-left Bible.
+const ENGLISH = { lang: 'en', dir: 'ltr' };
+
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
   const colored = whole.filter((note) => note.color).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
@@ -104,7 +107,7 @@ function twoBibles(left, right, noted) {
     listed.add(verse.n);
   });
   const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', lang: 'en' }, `Verse ${n} is not in this Bible.`));
+    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`));
   return el('div', { class: 'scripture' }, numbers.map((n) => {
     const leftCell = cell(settings.main, leftBy.get(n), n);
     const rightCell = cell(settings.second, rightBy.get(n), n);
@@ -406,9 +409,9 @@ export function noteButton(n, holder) {
     const kjv = !shownIds().includes('kjv') &&
       library.chapter('kjv', settings.at.book, settings.at.chapter).find((verse) => verse.n === n);
     holder.after(el('div', { class: 'study', id }, el('p', null, studyNote(n)),
-      kjv && el('blockquote', { lang: 'en' }, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
+      kjv && el('blockquote', ENGLISH, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
   };
-  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press },
+  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press, ...ENGLISH },
     icon('info'), 'Study note');
 }
 

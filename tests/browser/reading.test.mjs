@@ -44,6 +44,23 @@ test('side by side, a verse only the second Bible has gets its own row', async (
   await page.close();
 });
 
+test('English texts among a right-to-left Bible\'s verses are marked English and left to right', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: false } });
+  await inPage(page, (m) => { for (const id of ['nya', 'kjv']) m.library.bibles.set(id, { ...m.library.get(id), dir: 'rtl' }); });
+  const cases = [
+    ['a verse the main Bible lacks', { main: 'kjv', second: 'nya', compare: true, at: { book: '3JN', chapter: 1 } }, null, '.absent'],
+    ['the study-note button', { main: 'nya', compare: false, at: { book: 'DAN', chapter: 8 } }, null, '#cta-page-study-14'],
+    ['the King James quotation of a study note', { main: 'nya', compare: false, at: { book: 'DAN', chapter: 8 } }, '#cta-page-study-14', '.study blockquote'],
+  ];
+  for (const [name, change, press, selector] of cases) {
+    await inPage(page, (m, change) => { m.store.settings.save(change); m.app.refresh(); }, change);
+    if (press) await page.click(press);
+    const marked = await page.$eval(selector, (text) => [text.closest('[dir="rtl"]') !== null, text.lang, text.dir]);
+    assert.deepEqual(marked, [true, 'en', 'ltr'], name);
+  }
+  await page.close();
+});
+
 test('a poetry verse is drawn line by line with its number in the first line', async () => {
   const page = await preview.open({ settings: { main: 'nya', compare: false, at: { book: 'PSA', chapter: 23 } } });
   const verse = await page.evaluate(() => {
