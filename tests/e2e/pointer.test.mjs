@@ -12,22 +12,32 @@ let offset; // screen point of the page's (0, 0)
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
 
-// Where the page's pointer events say the pointer is, after moving it to a screen point.
-async function pointerAt(x, y) {
-  await reader.script('window.lastMove = null;');
-  xdotool('mousemove', '--sync', x, y);
-  return reader.waitFor('return window.lastMove', 'the pointer move');
+// The screen point of the page's (0, 0): where the page's pointer events say the pointer is
+// after moves to two screen points, taken once both agree (a late event of an earlier move
+// would give a wrong answer).
+async function pageOrigin() {
+  const seenAt = async (x, y) => {
+    await reader.script('window.lastMove = null;');
+    xdotool('mousemove', '--sync', x, y);
+    const seen = await reader.waitFor('return window.lastMove', 'the pointer move');
+    return { x: x - seen.x, y: y - seen.y };
+  };
+  for (let tries = 0; tries < 20; tries += 1) {
+    const [a, b] = [await seenAt(400, 400), await seenAt(520, 450)];
+    if (a.x === b.x && a.y === b.y) return a;
+  }
+  throw new Error('the pointer moves do not agree');
 }
 
 before(async () => {
   reader = await startReader(binary);
   await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  // Text moves when the reading font arrives; points are measured after that.
+  await reader.run('document.fonts.ready.then(() => arguments[arguments.length - 1](true));');
   const window = xdotool('search', '--onlyvisible', '--name', '^Velmora Bible Reader$').trim().split('\n')[0];
   xdotool('windowfocus', '--sync', window);
   await reader.script(`addEventListener('mousemove', (e) => { window.lastMove = { x: e.clientX, y: e.clientY }; });`);
-  await pointerAt(300, 300); // a first move that lands somewhere
-  const seen = await pointerAt(400, 400);
-  offset = { x: 400 - seen.x, y: 400 - seen.y };
+  offset = await pageOrigin();
 });
 after(() => reader?.quit());
 
