@@ -1,13 +1,13 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, icon, button, say } from './dom.js';
+import { $, el, fill, icon, button, say } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { chosenWords, rangeOf } from './selection.js';
+import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
@@ -48,6 +48,9 @@ function verseNode(n, bible) {
 }
 
 // ——— Drawing ———
+
+// English inside a Bible's text, kept left to right also in a right-to-left Bible.
+const ENGLISH = { lang: 'en', dir: 'ltr' };
 
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
@@ -104,7 +107,7 @@ function twoBibles(left, right, noted) {
     listed.add(verse.n);
   });
   const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', lang: 'en' }, `Verse ${n} is not in this Bible.`));
+    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`));
   return el('div', { class: 'scripture' }, numbers.map((n) => {
     const leftCell = cell(settings.main, leftBy.get(n), n);
     const rightCell = cell(settings.second, rightBy.get(n), n);
@@ -222,8 +225,7 @@ export function paintWords() {
   const uncolored = [];
   for (const note of chapterNotes().filter((n) => n.words)) {
     if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
-    const range = rangeOf(note, verseNode);
-    if (range) (note.color ? byColor.get(note.color) : uncolored).push(range);
+    (note.color ? byColor.get(note.color) : uncolored).push(...rangesOf(note, verseNode));
   }
   for (const [color, ranges] of byColor) {
     if (!isColor(color)) continue; // a colour from the file that no style may take
@@ -253,10 +255,10 @@ export function openTools(target, focus) {
   closeTools();
   open = place;
   const note = notes.at(place) ?? {};
-  const range = place.words && rangeOf(place, verseNode);
-  if (range) CSS.highlights.set('chosen', new Highlight(range));
+  const ranges = place.words ? rangesOf(place, verseNode) : [];
+  if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
-  tools.replaceChildren(...toolsBar(place, note));
+  fill(tools, toolsBar(place, note));
   tools.hidden = false;
   if (focus) $(focus)?.focus();
 }
@@ -358,7 +360,7 @@ export function wordsAt(verse, x, y) {
   const position = document.caretPositionFromPoint?.(x, y);
   if (!position || !verse.contains(position.offsetNode)) return null;
   return chapterNotes().find((note) => note.words?.bible === verse.dataset.bible &&
-    rangeOf(note, verseNode)?.isPointInRange(position.offsetNode, position.offset)) ?? null;
+    rangesOf(note, verseNode).some((range) => range.isPointInRange(position.offsetNode, position.offset))) ?? null;
 }
 
 export function pick(verse, event) {
@@ -408,9 +410,9 @@ export function noteButton(n, holder) {
     const kjv = !shownIds().includes('kjv') &&
       library.chapter('kjv', settings.at.book, settings.at.chapter).find((verse) => verse.n === n);
     holder.after(el('div', { class: 'study', id }, el('p', null, studyNote(n)),
-      kjv && el('blockquote', { lang: 'en' }, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
+      kjv && el('blockquote', ENGLISH, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
   };
-  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press },
+  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press, ...ENGLISH },
     icon('info'), 'Study note');
 }
 
@@ -428,7 +430,7 @@ let panelView = null;
 export function showPanel(view, title, ...content) {
   panelView = view;
   $('panel-title').textContent = title;
-  $('panel-body').replaceChildren(...content.flat().filter((item) => item !== undefined && item !== null && item !== false));
+  fill($('panel-body'), content);
   $('panel-body').scrollTop = 0;
   $('panel').classList.add('is-open');
   $('panel').inert = false;
@@ -529,15 +531,26 @@ function listen() {
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }
+  // Shift pressed while whole verses are open extends the run of verses (pick); WebKit would
+  // also extend the text selection from the last click, which must not turn into chosen words.
+  let runOfVerses = false;
   page.addEventListener('pointerdown', (event) => {
     const cell = event.target.closest?.('.cell');
     const verse = cell ? cell.querySelector('.v') : event.target.closest?.('.v');
     page.dataset.column = verse?.dataset.bible ?? settings.main;
     page.dataset.side = comparing() && page.dataset.column === settings.second ? 'second' : 'first';
+    runOfVerses = event.shiftKey && Boolean(open) && !open.words;
   });
+  page.addEventListener('mousedown', (event) => { if (runOfVerses) event.preventDefault(); });
   document.addEventListener('pointerup', () => setTimeout(() => {
+    const run = runOfVerses;
+    runOfVerses = false;
     const selection = getSelection();
     if (!selection?.anchorNode || !page.contains(selection.anchorNode)) return;
+    if (run) {
+      selection.removeAllRanges();
+      return;
+    }
     const words = chosenWords(page, page.dataset.column || settings.main);
     if (words) openTools(words);
   }, 0));

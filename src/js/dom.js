@@ -2,6 +2,16 @@
 
 export const $ = (id) => document.getElementById(id);
 
+// Children as the page takes them: lists flattened, and empty values (a `cond && …` that did
+// not hold) left out, so "false" or "undefined" never shows as text.
+const kept = (children) => children.flat(3).filter((child) => child !== undefined && child !== null && child !== false && child !== '');
+
+// Replaces an element's content; texts are always text.
+export function fill(element, ...children) {
+  element.replaceChildren(...kept(children));
+  return element;
+}
+
 // An element with attributes, listeners ("on…") and children; texts are always text.
 export function el(tag, props, ...children) {
   const element = document.createElement(tag);
@@ -11,8 +21,7 @@ export function el(tag, props, ...children) {
     else if (name === 'value' && 'value' in element) element.value = value;
     else element.setAttribute(name, value === true ? '' : value);
   }
-  element.append(...children.flat(3).filter((child) => child !== undefined && child !== null && child !== false && child !== ''));
-  return element;
+  return fill(element, ...children);
 }
 
 const svg = 'http://www.w3.org/2000/svg';

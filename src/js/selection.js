@@ -51,6 +51,27 @@ export function rangeOf(place, verseNode) {
   return range;
 }
 
+// The same place as one range per verse, over the verse's letters only: side by side the
+// rows between hold the other Bible's cells, and painting one range would colour them too.
+export function rangesOf(place, verseNode) {
+  const whole = rangeOf(place, verseNode);
+  if (!whole) return [];
+  const { bible } = place.words;
+  const first = verseNode(place.from, bible);
+  const last = verseNode(place.to, bible);
+  if (first === last) return [whole];
+  const verses = [...whole.commonAncestorContainer.querySelectorAll('.v')]
+    .filter((verse) => verse.dataset.bible === bible && whole.intersectsNode(verse));
+  return verses.flatMap((verse) => {
+    const pieces = [...letters(verse)];
+    if (!pieces.length) return [];
+    const range = whole.cloneRange();
+    if (verse !== first) range.setStart(pieces[0], 0);
+    if (verse !== last) range.setEnd(pieces.at(-1), pieces.at(-1).length);
+    return [range];
+  });
+}
+
 // A verse's letters and where its poetry lines meet. Nothing is counted between lines,
 // but word edges and the quote treat a meeting as white space, so lines never run together.
 function read(verse) {

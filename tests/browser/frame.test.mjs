@@ -58,7 +58,7 @@ test('a message replaces the one shown and hides after 5 s, an error after 10 s'
 test('el, button, sure, outside and megabytes', async () => {
   const page = await openPage();
   const seen = await page.evaluate(async () => {
-    const { el, button, sure, outside, megabytes, icon } = await import('/js/dom.js');
+    const { el, fill, button, sure, outside, megabytes, icon } = await import('/js/dom.js');
     const made = el('p', { hidden: false, title: 'a', 'data-x': true, onclick: () => { made.dataset.clicked = 'yes'; } },
       'one', [['<b>two</b>', [el('i', null, 'three')]]], null, false, '', 4);
     made.click();
@@ -68,8 +68,9 @@ test('el, button, sure, outside and megabytes', async () => {
     remove.click();
     const asked = { text: remove.textContent, sure: remove.dataset.sure, iconOnly: remove.classList.contains('icon-only'), deleted };
     remove.click();
+    const filled = fill(el('div', null, 'old'), 'a', false, [null, ['b', undefined]], '', 0);
     return {
-      html: made.outerHTML, input: input.value,
+      html: made.outerHTML, input: input.value, filled: filled.outerHTML,
       asked, deletedAfterSecond: deleted,
       plain: button('cta-a-b', 'Go', null).outerHTML,
       link: outside('https://example.org/', 'Example', 'cta-a-link').outerHTML,
@@ -79,6 +80,7 @@ test('el, button, sure, outside and megabytes', async () => {
   });
   assert.equal(seen.html, '<p title="a" data-x="" data-clicked="yes">one&lt;b&gt;two&lt;/b&gt;<i>three</i>4</p>');
   assert.equal(seen.input, 'typed');
+  assert.equal(seen.filled, '<div>ab0</div>');
   assert.deepEqual(seen.asked, { text: 'Delete?', sure: 'yes', iconOnly: false, deleted: 0 });
   assert.equal(seen.deletedAfterSecond, 1);
   assert.equal(seen.plain, '<button class="btn outlined" type="button" id="cta-a-b">Go</button>');

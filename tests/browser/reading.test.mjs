@@ -44,6 +44,23 @@ test('side by side, a verse only the second Bible has gets its own row', async (
   await page.close();
 });
 
+test('English texts among a right-to-left Bible\'s verses are marked English and left to right', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: false } });
+  await inPage(page, (m) => { for (const id of ['nya', 'kjv']) m.library.bibles.set(id, { ...m.library.get(id), dir: 'rtl' }); });
+  const cases = [
+    ['a verse the main Bible lacks', { main: 'kjv', second: 'nya', compare: true, at: { book: '3JN', chapter: 1 } }, null, '.absent'],
+    ['the study-note button', { main: 'nya', compare: false, at: { book: 'DAN', chapter: 8 } }, null, '#cta-page-study-14'],
+    ['the King James quotation of a study note', { main: 'nya', compare: false, at: { book: 'DAN', chapter: 8 } }, '#cta-page-study-14', '.study blockquote'],
+  ];
+  for (const [name, change, press, selector] of cases) {
+    await inPage(page, (m, change) => { m.store.settings.save(change); m.app.refresh(); }, change);
+    if (press) await page.click(press);
+    const marked = await page.$eval(selector, (text) => [text.closest('[dir="rtl"]') !== null, text.lang, text.dir]);
+    assert.deepEqual(marked, [true, 'en', 'ltr'], name);
+  }
+  await page.close();
+});
+
 test('a poetry verse is drawn line by line with its number in the first line', async () => {
   const page = await preview.open({ settings: { main: 'nya', compare: false, at: { book: 'PSA', chapter: 23 } } });
   const verse = await page.evaluate(() => {
@@ -165,6 +182,23 @@ test('swatches, own colours, Shift-click, the next-verse button and copying', as
   await page.close();
 });
 
+test('a Shift-click that also extends the text selection still chooses the whole verses', async () => {
+  const page = await preview.open({ settings: one });
+  // WebKit extends the selection from the last click on a Shift-click; Chromium does not, so
+  // the press does it here as WebKit would.
+  await page.evaluate(() => document.addEventListener('mousedown', (event) => {
+    const text = (n) => document.querySelector(`.v[data-verse="${n}"]`).lastChild;
+    if (event.shiftKey) getSelection().setBaseAndExtent(text('2'), 5, text('4'), 5);
+  }, true));
+  await page.click('.v[data-verse="2"]');
+  await page.click('.v[data-verse="4"]', { modifiers: ['Shift'] });
+  await page.waitForFunction(() => getSelection().isCollapsed || CSS.highlights.has('chosen'));
+  const opened = await page.evaluate(() => ({ ref: document.querySelector('#tools .ref').textContent,
+    open: [...document.querySelectorAll('.v.is-open')].map((v) => v.dataset.verse), words: CSS.highlights.has('chosen') }));
+  assert.deepEqual(opened, { ref: 'Genesis 1:2–4', open: ['2', '3', '4'], words: false });
+  await page.close();
+});
+
 test('the picker goes straight to one-chapter books and shows only the testaments a Bible has', async () => {
   const page = await preview.open({ settings: one });
   await page.click('#cta-bar-place');
@@ -244,6 +278,26 @@ test('dragged words open the tools on them, and a colour paints just those words
   await page.close();
 });
 
+test('the verse tools never show an empty value as a word', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true } });
+  const cases = [
+    ['the last verse of a chapter, typed', async () => {
+      await page.fill('#query', 'Genesis 1:31');
+      await page.press('#query', 'Enter');
+    }],
+    ['a verse of a chapter only the second Bible has', () => inPage(page, (m) => m.app.go({ book: 'EXO', chapter: 1, from: '3' }))],
+    ['dragged words', () => dragOver(page, ['1', 'nya', 'Pachiy|ambi'], ['1', 'nya', 'anal|enga'])],
+  ];
+  for (const [name, openTools] of cases) {
+    await inPage(page, (m) => m.app.go({ book: 'GEN', chapter: 1 }));
+    await openTools();
+    const bar = await page.evaluate(() => document.getElementById('tools').textContent);
+    assert.ok(bar.includes('Note'), `${name}: the tools are open`);
+    assert.doesNotMatch(bar, /undefined|false|null/, name);
+  }
+  await page.close();
+});
+
 test('side by side, a drag that starts in the left Bible stays in it', async () => {
   const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true } });
   await dragOver(page, ['1', 'kjv', 'the hea|ven'], ['2', 'nya', 'Dziko| lapansi']);
@@ -252,6 +306,35 @@ test('side by side, a drag that starts in the left Bible stays in it', async () 
   assert.equal(place.side, 'first');
   assert.equal(place.selected, false);
   assert.match(await page.textContent('#tools .ref'), /^Genesis 1:1/);
+  await page.close();
+});
+
+// What a highlight paints, one entry per text piece: the Bible of its verse, "number" or "outside".
+const painted = (page, name) => page.evaluate((name) => [...(CSS.highlights.get(name) ?? [])].flatMap((range) => {
+  const root = range.commonAncestorContainer;
+  const walker = document.createTreeWalker(root.nodeType === Node.TEXT_NODE ? root.parentNode : root, NodeFilter.SHOW_TEXT);
+  const pieces = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const from = node === range.startContainer ? range.startOffset : 0;
+    const to = node === range.endContainer ? range.endOffset : node.length;
+    if (!range.intersectsNode(node) || to <= from) continue;
+    pieces.push(node.parentElement.closest('.num') ? 'number' : node.parentElement.closest('.v')?.dataset.bible ?? 'outside');
+  }
+  return pieces;
+}), name);
+
+test('side by side, words over several verses paint only their own Bible, also after a restart', async () => {
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true } });
+  await dragOver(page, ['1', 'nya', 'anal|enga'], ['3', 'nya', 'Mul|ungu']);
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:1–3');
+  const only = (pieces, what) => assert.deepEqual([...new Set(pieces)], ['nya'], what);
+  only(await painted(page, 'chosen'), 'the chosen words');
+  await page.click('#cta-verse-pink');
+  only(await painted(page, 'mark-pink'), 'the highlight');
+  await page.waitForFunction(() => import('/js/host.js').then(({ host }) => host.read('notes.json')).then((text) => text?.includes('pink')));
+  await page.reload();
+  await page.waitForSelector('#page > .sheet');
+  only(await painted(page, 'mark-pink'), 'the highlight after a restart');
   await page.close();
 });
 

@@ -1,0 +1,87 @@
+// The frame's layout at the window widths readers use: nothing runs out of its place and the
+// window never scrolls sideways.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startPreview, inPage } from '../support/reader-page.mjs';
+
+let preview;
+before(async () => { preview = await startPreview(); });
+after(() => preview?.close());
+
+const widths = [380, 800, 1200, 1280];
+const go = (page, book, chapter) => inPage(page, (m, [book, chapter]) => m.app.go({ book, chapter }), [book, chapter]);
+
+test('no window width scrolls sideways, one Bible or two, whatever the pager says', async () => {
+  for (const width of widths) {
+    for (const compare of [false, true]) {
+      const page = await preview.open({ width, settings: { main: 'nya', second: 'kjv', compare } });
+      for (const [book, chapter] of [['GEN', 1], ['ACT', 27], ['SNG', 3], ['REV', 5]]) {
+        await go(page, book, chapter);
+        const sizes = await page.evaluate(() => {
+          const area = document.getElementById('page');
+          return { document: document.documentElement.scrollWidth, window: innerWidth, page: area.scrollWidth, room: area.clientWidth };
+        });
+        const where = `${book} ${chapter} at ${width} px${compare ? ', side by side' : ''}`;
+        assert.ok(sizes.document <= sizes.window, `${where}: the document is ${sizes.document} px wide`);
+        assert.ok(sizes.page <= sizes.room, `${where}: the page area is ${sizes.page} px wide in ${sizes.room}`);
+      }
+      await page.close();
+    }
+  }
+});
+
+// The visible box of an element's text (cut where the element clips it), and the boxes of
+// everything else in the bar.
+const PLACE_BOXES = () => {
+  const box = (r) => ({ left: r.left, right: r.right, top: r.top, bottom: r.bottom });
+  const span = document.getElementById('place');
+  const range = document.createRange();
+  range.selectNodeContents(span);
+  const text = box(range.getBoundingClientRect());
+  if (getComputedStyle(span).overflowX !== 'visible') {
+    const clip = span.getBoundingClientRect();
+    text.left = Math.max(text.left, clip.left);
+    text.right = Math.min(text.right, clip.right);
+  }
+  const button = document.getElementById('cta-bar-place');
+  const others = [...document.querySelectorAll('.bar > *')].filter((e) => e !== button && e.getClientRects().length)
+    .map((e) => ({ id: e.id, ...box(e.getBoundingClientRect()) }));
+  return { text, button: box(button.getBoundingClientRect()), others, whole: span.scrollWidth <= span.clientWidth };
+};
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+
+test('the place button holds its text and never overlaps the bar\'s other controls', async () => {
+  const places = [['ACT', 28, 'Machitidwe a Atumwi 28'], ['SNG', 8, 'Nyimbo ya Solomoni 8'], ['GEN', 1, 'Genesis 1']];
+  for (const width of widths) {
+    const page = await preview.open({ width, settings: { main: 'nya', compare: false } });
+    for (const [book, chapter, name] of places) {
+      await go(page, book, chapter);
+      assert.equal(await page.textContent('#place'), name);
+      const { text, button, others, whole } = await page.evaluate(PLACE_BOXES);
+      const where = `${name} at ${width} px`;
+      assert.ok(text.left >= button.left && text.right <= button.right, `${where}: the text runs out of its button`);
+      for (const other of others) {
+        assert.ok(!overlap(button, other), `${where}: the button overlaps ${other.id || 'the search box'}`);
+        assert.ok(!overlap(text, other), `${where}: the text overlaps ${other.id || 'the search box'}`);
+      }
+      if (width >= 800) assert.ok(whole, `${where}: the text is cut though the bar has room`);
+    }
+    await page.close();
+  }
+});
+
+test('the picker shows every book name whole', async () => {
+  for (const width of widths) {
+    const page = await preview.open({ width, settings: { main: 'nya', compare: false } });
+    await page.click('#cta-bar-place');
+    const cut = await page.$$eval('#picker .books .btn', (buttons) => buttons.filter((button) => {
+      const range = document.createRange();
+      range.selectNodeContents(button);
+      const text = range.getBoundingClientRect();
+      const box = button.getBoundingClientRect();
+      return text.left < box.left || text.right > box.right || button.scrollWidth > button.clientWidth;
+    }).map((button) => button.textContent));
+    assert.deepEqual(cut, [], `at ${width} px`);
+    await page.close();
+  }
+});
