@@ -11,6 +11,8 @@ import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
+import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
+import { openStudies } from './studies-panel.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -566,6 +568,21 @@ function listen() {
   });
   document.addEventListener('keydown', onKey);
   darkScheme.addEventListener('change', applyLook);
+  listenForSharedFiles();
+}
+
+// Study and backup files, chosen with the hidden chooser or opened with the running reader.
+export async function openFile(input) {
+  const [file] = input.files;
+  if (!file) return;
+  const text = await file.text();
+  input.value = '';
+  openSharedText(text);
+}
+
+function listenForSharedFiles() {
+  $('shared-file').addEventListener('change', (event) => openFile(event.currentTarget));
+  host.onSharedFile((file) => openSharedText(file.text));
 }
 
 // ——— Start ———
@@ -583,6 +600,7 @@ Object.assign(ui, {
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],
 });
+Object.assign(ui, { openNotes, openStudies, studyTexts });
 
 async function addSampleStudy() {
   const response = await fetch(new URL('../studies/sample.json', import.meta.url));
@@ -603,6 +621,7 @@ export async function begin() {
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     refresh();
     listen(); // only a page that started takes presses, so a failed start writes nothing
+    for (const file of start.opened ?? []) openSharedText(file.text);
   } catch (error) {
     console.error(error);
     page.replaceChildren(el('div', { class: 'sheet plain' },
