@@ -3,7 +3,7 @@
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
 import { BOOK_CODES } from './usfm.js';
-import { cleanColor, isCustom } from './colors.js';
+import { cleanColor, isCustom, ownColors } from './colors.js';
 
 const defaults = () => ({
   colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
@@ -102,11 +102,14 @@ export const notes = {
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
     this.list = this.list.filter((note) => note !== existing);
     if (noteFields.some((field) => field in record)) this.list.push(record);
-    queueWrite('notes.json', JSON.stringify(this.list));
+    this.write();
     return record;
   },
   remove(id) {
     this.list = this.list.filter((note) => note.id !== id);
+    this.write();
+  },
+  write() {
     queueWrite('notes.json', JSON.stringify(this.list));
   },
 };
@@ -369,10 +372,11 @@ export function addBackup(backup) {
     const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
     studies.answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
   }
-  queueWrite('notes.json', notes.list);
-  const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...settings.colors].filter(isCustom);
+  notes.write();
+  const own = ownColors(settings.colors);
+  const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
   const colors = [...new Set(custom)].slice(0, 4);
-  if (colors.join() !== settings.colors.join()) settings.save({ colors });
+  if (colors.join() !== own.join()) settings.save({ colors });
   studies.write();
   return added;
 }
