@@ -84,7 +84,7 @@ Version version_of(std::string_view text) {
 }
 
 // Gathers a small body and its status.
-class Gatherer final : public platform::HttpsReceiver {
+class ManifestReader final : public platform::HttpsReceiver {
  public:
   bool begin(int status, std::optional<std::uint64_t>) override {
     status_ = status;
@@ -166,13 +166,13 @@ std::pair<std::string, std::string> installer_in(const Json& manifest) {
 
 // The update the manifest offers, or nothing when it names the running version.
 std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const UpdateSettings& settings) {
-  Gatherer gatherer;
-  const auto outcome = client.get(settings.endpoint, gatherer);
+  ManifestReader answer;
+  const auto outcome = client.get(settings.endpoint, answer);
   if (outcome == platform::HttpsOutcome::failed) throw CommandError(no_server);
-  if (gatherer.status() < 200 || gatherer.status() > 299)
-    throw CommandError("Update check failed with status: " + std::to_string(gatherer.status()));
+  if (answer.status() < 200 || answer.status() > 299)
+    throw CommandError("Update check failed with status: " + std::to_string(answer.status()));
   if (outcome != platform::HttpsOutcome::finished) throw CommandError(unreadable);
-  const Json manifest = Json::parse(gatherer.body(), nullptr, false);
+  const Json manifest = Json::parse(answer.body(), nullptr, false);
   if (!manifest.is_object()) throw CommandError(unreadable);
   const Json* version = text_field(manifest, "version");
   if (!version) throw CommandError(not_a_version);
@@ -182,6 +182,24 @@ std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const
   if (!is_update(settings.running_version, version->get<std::string>())) return std::nullopt;
   return PendingUpdate{version->get<std::string>(), notes ? notes->get<std::string>() : "", std::move(url),
                        std::move(signature)};
+}
+
+void download_and_verify(const PendingUpdate& update, const std::filesystem::path& file,
+                         platform::HttpsClient& client, const UpdateSettings& settings, const Progress& progress) {
+  Saver saver(file, progress);
+  const auto outcome = client.get(update.url, saver, "application/octet-stream");
+  if (saver.status() != 0 && saver.refused())
+    throw CommandError("Download request failed with status: " + std::to_string(saver.status()));
+  const bool saved = saver.close();
+  if (outcome != platform::HttpsOutcome::finished) throw CommandError(saved ? no_download : not_saved);
+  if (!saved) throw CommandError(not_saved);
+  try {
+    minisign::verify_file(file, update.signature, minisign::read_public_key(settings.public_key));
+  } catch (const minisign::Refused& refusal) {
+    throw CommandError(refusal.what());
+  } catch (const std::system_error& error) {
+    throw CommandError(error.what());
+  }
 }
 
 }  // namespace
@@ -215,20 +233,13 @@ void install_update(Reader& reader, platform::HttpsClient& client, const UpdateS
     throw CommandError(not_saved);
   }
   try {
-    Saver saver(file, progress);
-    const auto outcome = client.get(update->url, saver, "application/octet-stream");
-    if (saver.status() != 0 && saver.refused())
-      throw CommandError("Download request failed with status: " + std::to_string(saver.status()));
-    const bool saved = saver.close();
-    if (outcome != platform::HttpsOutcome::finished) throw CommandError(saved ? no_download : not_saved);
-    if (!saved) throw CommandError(not_saved);
-    minisign::verify_file(file, update->signature, minisign::read_public_key(settings.public_key));
+    download_and_verify(*update, file, client, settings, progress);
     install(file);
-  } catch (const std::exception& error) {
+  } catch (...) {
+    // Nothing that failed is left for anyone to install.
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    if (dynamic_cast<const CommandError*>(&error)) throw;
-    throw CommandError(error.what());
+    throw;
   }
 }
 
