@@ -105,7 +105,7 @@ const fs::path& folder_in_use(const fs::path& folder) {
   return folder;
 }
 
-Json start_reader(Reader& reader, platform::Services& services) {
+Json start_reader(Reader& reader, platform::Services& services, bool updates) {
   const Places at = places(services);
   const fs::path folder = remembered_folder(at);
   const bool standard = same_folder(folder, at.standard);
@@ -120,7 +120,7 @@ Json start_reader(Reader& reader, platform::Services& services) {
               {"standard", standard},
               {"missing", missing},
               {"version", settings::version},
-              {"updates", !settings::update_endpoint.empty()},
+              {"updates", updates},
               {"opened", std::move(opened)}};
 }
 

@@ -9,9 +9,13 @@ folder given, prints "port N", then answers /Scriptures/<id>_usfm.zip by the id:
   short       declares 1,000 bytes, sends 100 and hangs up
   stall       declares 1,000 bytes, sends 100, then the rest only 30 s later
   pair-N      like sized-N once two pair requests are in at the same time
-Body byte i is i % 251. After each request it prints the path and "complete", or
-"cut" and the body bytes written when the client went away first."""
+Body byte i is i % 251. It also serves the update server's files from the folder's
+"updates" folder at /updates/<name>: with their length, or without it when the name has
+"unsized" in it; a package (".deb") only to a request that asks for application/octet-stream.
+After each request it prints the path and "complete", or "cut" and the body bytes written
+when the client went away first."""
 import http.server
+import os
 import select
 import ssl
 import subprocess
@@ -56,7 +60,10 @@ class Library(http.server.BaseHTTPRequestHandler):
         self.sent = 0
         outcome = 'complete'
         try:
-            self.answer(self.path.removeprefix('/Scriptures/').removesuffix('_usfm.zip'))
+            if self.path.startswith('/updates/'):
+                self.update_file(self.path.removeprefix('/updates/'))
+            else:
+                self.answer(self.path.removeprefix('/Scriptures/').removesuffix('_usfm.zip'))
             self.wfile.flush()
         except (Cut, OSError):
             outcome = f'cut {self.sent}'
@@ -87,6 +94,18 @@ class Library(http.server.BaseHTTPRequestHandler):
                 self.body(1000)
         else:
             self.head(404, 0)
+
+    def update_file(self, name):
+        file = os.path.join(folder, 'updates', name)
+        if '/' in name or not os.path.isfile(file):
+            self.head(404, 0)
+        elif name.endswith('.deb') and self.headers.get('Accept') != 'application/octet-stream':
+            self.head(406, 0)
+        else:
+            with open(file, 'rb') as data:
+                body = data.read()
+            self.head(200, None if 'unsized' in name else len(body))
+            self.wfile.write(body)
 
     def head(self, status, length):
         self.send_response(status)

@@ -48,7 +48,7 @@ test('start reports the standard folder and the launch files, then the page keep
   const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
   assert.deepEqual(keys, ['missing', 'opened']); // after the four the page starts its record with
   assert.deepEqual(first, {
-    folder: library, standard: true, missing: false, version: '0.2.1', updates: true,
+    folder: library, standard: true, missing: false, version: '0.2.1', updates: false,
     opened: [{ name: 'first.biblestudy', text: '{"title":"First"}' }],
   });
   assert.deepEqual((await inPage('return host.start();')).opened, []);
