@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "bible_download.h"
 #include "file_commands.h"
 #include "reader_folder.h"
 
@@ -30,6 +31,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
+  add_download_command(dispatcher, platform::make_https_client(), scripture_library());
 }
 
 }  // namespace velmora

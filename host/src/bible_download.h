@@ -1,0 +1,29 @@
+// The command that fetches one Bible's USFM zip from the Scripture library.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dispatcher.h"
+#include "platform/https.h"
+
+namespace velmora {
+
+struct ScriptureLibrary {
+  std::string name;     // as the reader sees it in messages
+  std::string address;  // scheme and host, without a closing "/"
+};
+
+// The library this build downloads from.
+ScriptureLibrary scripture_library();
+
+// The zip's bytes; each piece is reported as [done, total] on `progress`. Fails with
+// a message for the reader.
+Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& library, std::string_view id,
+                     const Progress& progress);
+
+void add_download_command(Dispatcher& dispatcher, std::shared_ptr<platform::HttpsClient> client,
+                          ScriptureLibrary library);
+
+}  // namespace velmora
