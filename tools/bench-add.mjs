@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
-import { zipFile } from '../tests/support/zip-file.mjs';
+import { makeZip } from '../tests/support/zip.mjs';
 import { kjvSources } from './bibles/kjv-source.mjs';
 import { BOOK_CODES } from '../src/js/usfm.js';
 
@@ -15,9 +15,9 @@ const rounds = Number(process.argv[2] ?? 5);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 
 const books = kjvSources(gunzipSync(readFileSync('data/kjv/engKJV2006eb.imp.gz')).toString('utf8'));
-const zip = zipFile([
-  ['engkjv_usfm/copr.htm', '<title>King James Version</title><body><p>Public domain.</p></body>'],
-  ...books.map((text, i) => [`engkjv_usfm/${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, text]),
+const zip = makeZip([
+  { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
+  ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
 ]);
 const usfmBytes = books.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
 console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6).toFixed(2)} MB of USFM in ${books.length} books`);

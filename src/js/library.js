@@ -2,6 +2,7 @@
 import { addedBibles } from './store.js';
 import { forget } from './find.js';
 import { host } from './host.js';
+import { readZip } from './zip.js';
 import { buildBible, checkBible } from './usfm.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
@@ -36,10 +37,7 @@ export const slug = (text) =>
 
 // The entries of a library zip or of loose USFM files, by name, in reading order.
 async function entries(files) {
-  if (/\.zip$/i.test(files[0].name)) {
-    const { readZip } = await import('./zip.js'); // only a chosen zip needs the reader
-    return readZip(await files[0].arrayBuffer(), (name) => isText(name) || isNotice(name));
-  }
+  if (/\.zip$/i.test(files[0].name)) return readZip(await files[0].arrayBuffer(), (name) => isText(name) || isNotice(name));
   return new Map(await Promise.all(files.map(async (file) => [file.name, await file.text()])));
 }
 

@@ -3,12 +3,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { startPreview } from '../support/reader-page.mjs';
-import { zipFile, zipFolder } from '../support/zip-file.mjs';
+import { makeZip } from '../support/zip.mjs';
+import { zipFolder } from '../support/zip-file.mjs';
 
 const miniafia = 'data/fixtures/aai-miniafia-ebible-layout';
 const mark = await readFile(`${miniafia}/47-MRKaai.usfm`, 'utf8');
 const libraryZip = (await zipFolder(miniafia)).toString('base64');
-const bareZip = zipFile([['47-MRKaai.usfm', mark], ['Settings.xml', '<x/>']]).toString('base64');
+const bareZip = makeZip([{ name: '47-MRKaai.usfm', data: mark }, { name: 'Settings.xml', data: '<x/>' }]).toString('base64');
 
 const john = [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: 'In the beginning' }]] }];
 const pack = (fields) => JSON.stringify({ format: 1, ...fields, books: john });

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview } from '../support/reader-page.mjs';
-import { zipFile } from '../support/zip-file.mjs';
+import { makeZip } from '../support/zip.mjs';
 import { readFile } from 'node:fs/promises';
 
 const row = (id, language, name, fields = {}) => ({ id, lang: id.slice(0, 3), language, native: language, name,
@@ -19,8 +19,8 @@ const catalog = {
     ...Array.from({ length: 65 }, (_, i) => row(`zul${i}`, 'Zulu', `Zulu Bible ${i}`)),
   ],
 };
-const zip = zipFile([['copr.htm', '<title>Santa Biblia</title><body>Dominio público</body>'],
-  ['MRK.usfm', await readFile('data/fixtures/aai-miniafia-ebible-layout/47-MRKaai.usfm')]]).toString('base64');
+const zip = makeZip([{ name: 'copr.htm', data: '<title>Santa Biblia</title><body>Dominio público</body>' },
+  { name: 'MRK.usfm', data: await readFile('data/fixtures/aai-miniafia-ebible-layout/47-MRKaai.usfm', 'utf8') }]).toString('base64');
 
 let preview;
 before(async () => { preview = await startPreview(); });
