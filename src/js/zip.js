@@ -6,8 +6,8 @@ const DAMAGED = 'That zip file is damaged or incomplete. Download it again.';
 const TOO_LARGE = 'That zip file is too large to be a Bible text.';
 const END_SIGNATURE = 0x06054b50;
 const END_LENGTH = 22;
-// Small input pieces keep the decompressor's output per step small, so a zip bomb is
-// stopped after a few megabytes beyond the limit rather than after a whole huge chunk.
+// The web view's decompressor unpacks each input chunk whole before it can be stopped, so
+// the data goes in small pieces: a zip bomb then ends a few megabytes past the limit.
 const PIECE = 16 * 1024;
 
 const names = new TextDecoder();

@@ -1,0 +1,50 @@
+// The zip reader in the reader's own web view, whose decompressor unpacks a whole input chunk
+// at once (run through tests/support/with-desktop).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { startReader } from '../support/webdriver.mjs';
+import { deflatedZeros, makeZip } from '../support/zip.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+let reader;
+
+before(async () => {
+  reader = await startReader(binary);
+  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+});
+after(() => reader?.quit());
+
+function parentOf(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+}
+
+// The peak resident memory, in bytes, of the web process that this test's reader started.
+function webProcessPeak() {
+  const pids = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
+  const command = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+  const alive = (pid) => { try { return command(pid); } catch { return []; } };
+  const host = pids.find((pid) => alive(pid)[0] === binary);
+  const descends = (pid) => { for (let p = pid; p > 1; p = parentOf(p)) if (p === host) return true; return false; };
+  const web = pids.find((pid) => alive(pid).some((part) => part.endsWith('WebKitWebProcess')) && descends(pid));
+  return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${web}/status`, 'utf8'))[1]) * 1024;
+}
+
+const readInPage = (zip) => reader.run(`
+  const done = arguments[arguments.length - 1];
+  const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+  import('/js/zip.js').then(({ readZip }) => readZip(bytes, (name) => /\\.(usfm|sfm)$/i.test(name)))
+    .then((texts) => done([...texts].map(([name, text]) => [name, text.length])), (error) => done(error.message));`,
+zip.toString('base64'));
+
+test('a zip bomb declaring 1 KiB is refused in the web view with its memory far below the unpacked size', async () => {
+  const inflated = 4096 * 2 ** 20;
+  const zip = makeZip([{ name: 'a.usfm', data: '\\id MAT' }, { name: 'bomb.usfm', data: deflatedZeros(4096), size: 1024 }]);
+  const before = webProcessPeak();
+  assert.equal(await readInPage(zip), 'That zip file is too large to be a Bible text.');
+  const grown = webProcessPeak() - before;
+assert.ok(grown < inflated / 4, `the web process grew by ${Math.round(grown / 2 ** 20)} MiB`);
+  assert.deepEqual(await readInPage(makeZip([{ name: 'b.sfm', data: 'x'.repeat(100000) }])), [['b.sfm', 100000]]);
+});
