@@ -74,10 +74,10 @@ Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& libr
   return gatherer.take();
 }
 
-void add_download_command(Dispatcher& dispatcher, std::shared_ptr<platform::HttpsClient> client,
-                          ScriptureLibrary library) {
+void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settings) {
+  std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(settings.https);
   dispatcher.add("download_bible", Runs::as_task,
-                 [client = std::move(client), library = std::move(library)](const Call& call) -> Result {
+                 [client = std::move(client), library = settings.library](const Call& call) -> Result {
                    const auto channel = call.channels.find("progress");
                    const Progress progress = channel != call.channels.end() ? channel->second : [](const Json&) {};
                    return download_bible(*client, library, call.text("id"), progress);

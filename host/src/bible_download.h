@@ -18,12 +18,17 @@ struct ScriptureLibrary {
 // The library this build downloads from.
 ScriptureLibrary scripture_library();
 
+// Where Bibles come from and how they are fetched.
+struct DownloadSettings {
+  ScriptureLibrary library = scripture_library();
+  platform::HttpsOptions https = {};
+};
+
 // The zip's bytes; each piece is reported as [done, total] on `progress`. Fails with
 // a message for the reader.
 Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& library, std::string_view id,
                      const Progress& progress);
 
-void add_download_command(Dispatcher& dispatcher, std::shared_ptr<platform::HttpsClient> client,
-                          ScriptureLibrary library);
+void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settings);
 
 }  // namespace velmora

@@ -1,12 +1,12 @@
 #include "commands.h"
 
-#include "bible_download.h"
 #include "file_commands.h"
 #include "reader_folder.h"
 
 namespace velmora {
 
-void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services) {
+void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
+                  const DownloadSettings& downloads) {
   dispatcher.add("start", Runs::on_main_thread,
                  [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
   dispatcher.add("open_folder", Runs::on_main_thread, [&reader, &services](const Call&) -> Result {
@@ -31,7 +31,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
-  add_download_command(dispatcher, platform::make_https_client(), scripture_library());
+  add_download_command(dispatcher, downloads);
 }
 
 }  // namespace velmora

@@ -1,12 +1,14 @@
 // The command table the page may call.
 #pragma once
 
+#include "bible_download.h"
 #include "dispatcher.h"
 #include "platform/platform.h"
 #include "reader.h"
 
 namespace velmora {
 
-void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services);
+void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
+                  const DownloadSettings& downloads = {});
 
 }  // namespace velmora

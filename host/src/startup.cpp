@@ -34,18 +34,18 @@ struct Running {
 
 }  // namespace
 
-int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
+int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads) {
   const auto desktop = platform::make_desktop();
   Running running;  // after the desktop, so it ends first
   platform::Lifecycle lifecycle{
       // The desktop has taken the single-instance lock and registered its services
       // (single instance, opener, dialogs, updater) before this runs.
       .first_launch =
-          [&running, page](platform::Desktop& desktop, const platform::Launch& launch) {
+          [&running, page, &downloads](platform::Desktop& desktop, const platform::Launch& launch) {
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             running.dispatcher = std::make_unique<Dispatcher>(
                 [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
-            add_commands(*running.dispatcher, *running.reader, desktop);
+            add_commands(*running.dispatcher, *running.reader, desktop, downloads);
             try {
               running.window = &desktop.open_window(
                   main_window(), [page](std::string_view path) { return serve_page_file(page, path); },

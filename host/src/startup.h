@@ -2,11 +2,12 @@
 
 #include <span>
 
+#include "bible_download.h"
 #include "page_files.h"
 
 namespace velmora {
 
 // Starts the reader serving `page` and runs it until its window closes; answers the exit status.
-int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv);
+int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads = {});
 
 }  // namespace velmora

@@ -2,7 +2,8 @@
 import { host } from './host.js';
 import { $, el, icon, button, outside, megabytes, say } from './dom.js';
 import { ui } from './ui.js';
-import { library, scripture, slug } from './library.js';
+import { library, slug } from './library.js';
+import { scriptureLibrary } from './scripture-library.js';
 import { settings } from './store.js';
 
 const SHOWN = 60;
@@ -105,13 +106,13 @@ function list() {
 }
 
 function tip() {
-  const word = scripture.name.toLowerCase().match(/[a-z0-9]+/)?.[0] ?? 'library';
+  const word = scriptureLibrary.name.toLowerCase().match(/[a-z0-9]+/)?.[0] ?? 'library';
   return el('details', { class: 'tips' },
     el('summary', null, 'I already have a Bible file'),
     el('div', { class: 'tips-body' },
       el('ol', null,
         el('li', null, 'You need a “USFM” zip file. This is a common format for Bible texts.'),
-        el('li', null, 'To get one, open ', outside(scripture.find, scripture.name, `cta-bibles-${word}`),
+        el('li', null, 'To get one, open ', outside(scriptureLibrary.find, scriptureLibrary.name, `cta-bibles-${word}`),
           ', which lists more than 1,500 versions. Choose a Bible, then choose “USFM” under the downloads.'),
         el('li', null, 'Do not unzip it. Choose the zip file here.')),
       el('p', { class: 'quiet' }, 'Other Bible programs’ files, such as e-Sword modules, do not work. Only add Bibles you are allowed to use.'),
@@ -138,7 +139,7 @@ export async function openBibles() {
       el('button', { class: 'btn icon-only', type: 'button', id: 'cta-bibles-close', 'aria-label': 'Close', title: 'Close',
         onclick: () => dialog.close() }, icon('x'))),
     el('div', { class: 'body' },
-      el('p', null, `Choose from ${count.format(catalog.bibles.length)} free Bibles and New Testaments in ${count.format(languages)} languages, from ${scripture.name}.`),
+      el('p', null, `Choose from ${count.format(catalog.bibles.length)} free Bibles and New Testaments in ${count.format(languages)} languages, from ${scriptureLibrary.name}.`),
       el('p', { class: 'quiet' }, 'A download uses your internet data once. The size is on each button. After that, the Bible works without the internet.'),
       el('div', { class: 'field' }, el('label', { for: 'bibles-query' }, 'Language or Bible name'), search),
       el('p', { id: 'bibles-status', class: 'status', role: 'status' }),

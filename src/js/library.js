@@ -3,6 +3,7 @@ import { addedBibles } from './store.js';
 import { forget } from './find.js';
 import { host } from './host.js';
 import { readZip } from './zip.js';
+import { scriptureLibrary } from './scripture-library.js';
 import { buildBible, checkBible } from './usfm.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
@@ -17,9 +18,6 @@ export function scriptOf(bible) {
   const sample = chapter.slice(0, 5).map((verse) => verse.t).join(' ');
   return alphabets.find(([, letters]) => letters.test(sample))?.[0] ?? '';
 }
-
-// The Scripture library the catalogue's Bibles come from.
-export const scripture = { name: 'eBible.org', find: 'https://ebible.org/find/' };
 
 const notPackage = 'That file could not be read as a Bible package.';
 const isText = (name) => /\.(usfm|sfm)$/i.test(name);
@@ -172,7 +170,7 @@ export const library = {
       short: item.name,
       lang: item.lang,
       dir: item.dir,
-      license: `${item.license}. ${item.copyright}. From ${scripture.name}.`,
+      license: `${item.license}. ${item.copyright}. From ${scriptureLibrary.name}.`,
     });
   },
 

@@ -1,62 +1,72 @@
-// A Bible downloaded through the Get more Bibles dialog in the real window, from a local
-// HTTPS library, is read at once and is still there after a restart.
-import { test, after } from 'node:test';
+// Bible downloads in the real window, from the stand-in library over HTTPS.
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
-import { serveHttps } from '../support/https-server.mjs';
-import { zipFolder } from '../support/zip-file.mjs';
-import { parseBook } from '../../src/js/usfm.js';
+import { startLibrary } from '../support/library-server.mjs';
 
-const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-const miniafia = 'data/fixtures/aai-miniafia-ebible-layout';
-const library = await serveHttps({ '/Scriptures/aai_usfm.zip': await zipFolder(miniafia) });
-after(() => library.close());
+const binary = path.resolve(process.env.READER_TEST_BINARY ?? 'build/velmora-bible-reader-under-test');
+let library;
+let reader;
 
-const env = { ...process.env, VELMORA_TEST_LIBRARY: library.address, VELMORA_TEST_CERTIFICATES: library.ca };
-const mark = parseBook(await readFile(`${miniafia}/47-MRKaai.usfm`, 'utf8'));
-const shown = `return { place: document.getElementById('place').textContent,
-  bible: document.querySelector('#page .v')?.dataset.bible ?? '', lang: document.querySelector('#page [lang]')?.lang ?? '',
-  first: document.querySelector('#page .v[data-verse="1"]')?.textContent ?? '' }`;
+before(async () => {
+  library = await startLibrary();
+  reader = await startReader(binary, { env: library.env });
+  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+});
+after(async () => {
+  await reader?.quit();
+  await library?.stop();
+});
 
-async function readerOnPage() {
-  const reader = await startReader(binary, { env });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
-  return reader;
-}
+// Runs the downloads of `ids` at once in the page; each gives its bytes' length, whether they are
+// the server's bytes in an ArrayBuffer, and its progress, or its failure.
+const download = (ids) =>
+  reader.run(
+    `const done = arguments[arguments.length - 1];
+    import('/js/host.js').then(({ host }) => Promise.all(arguments[0].map((id) => {
+      const progress = [];
+      return host.downloadBible(id, (done, total) => progress.push([done, total])).then(
+        (bytes) => ({ length: bytes.byteLength, served: bytes instanceof ArrayBuffer &&
+          new Uint8Array(bytes).every((byte, i) => byte === i % 251), progress }),
+        (failure) => ({ failure, progress }));
+    }))).then(done);`,
+    ids,
+  );
 
-test('the dialog downloads a Bible from the library, which is read at once and kept', async () => {
-  let reader = await readerOnPage();
-  try {
-    await reader.run(`const done = arguments[arguments.length - 1];
-      (async () => {
-        (await import('/js/app.js')).go({ book: 'MRK', chapter: 1 });
-        await (await import('/js/bibles-dialog.js')).openBibles();
-        const query = document.getElementById('bibles-query');
-        query.value = 'Miniafia';
-        query.dispatchEvent(new Event('input'));
-        document.getElementById('cta-get-aai').click();
-      })().then(() => done(true), (error) => done(String(error)));`);
-    await reader.waitFor('return document.getElementById("cta-get-aai")?.textContent === "Read it"', 'the downloaded Bible', 30000);
-    assert.equal(await reader.script('return document.getElementById("cta-beside-aai").textContent'), 'Show beside');
-    await reader.script('document.getElementById("cta-get-aai").click()');
-    await reader.waitFor('return document.querySelector("#page .v")?.dataset.bible === "added-aai"', 'Mark in Miniafia');
-    const seen = await reader.script(shown);
-    assert.deepEqual({ ...seen, first: seen.first.includes(mark.chapters[0][0].t.replaceAll('*', '').split('\n')[0]) },
-      { place: `${mark.name} 1`, bible: 'added-aai', lang: 'aai', first: true });
-    assert.deepEqual(library.requests, ['/Scriptures/aai_usfm.zip']);
-  } finally {
-    await reader.quit();
+test('two downloads at once each arrive as bytes with progress on their own channel', async () => {
+  // The server answers either only while both requests are in.
+  const [small, large] = await download(['pair-200000', 'pair-500000']);
+  for (const [answer, size] of [[small, 200000], [large, 500000]]) {
+    assert.equal(answer.length, size);
+    assert.ok(answer.served);
+    assert.deepEqual(answer.progress.at(-1), [size, size]);
+    assert.ok(answer.progress.every(([done, total], i, all) => total === size && done > (all[i - 1]?.[0] ?? 0)));
   }
+  assert.deepEqual([await library.next(), await library.next()].sort(), [
+    '/Scriptures/pair-200000_usfm.zip complete',
+    '/Scriptures/pair-500000_usfm.zip complete',
+  ]);
+});
 
-  reader = await readerOnPage();
-  try {
-    const seen = await reader.script(shown);
-    assert.deepEqual([seen.place, seen.bible], [`${mark.name} 1`, 'added-aai']);
-    assert.equal(await reader.run(`const done = arguments[arguments.length - 1];
-      import('/js/library.js').then(({ library }) => done(library.get('added-aai').name));`), 'TUR GEWASIN O BAIBASIT BOUBUN');
-  } finally {
-    await reader.quit();
-  }
+test('failures reach the page as the reader\'s messages, and a bad id reaches no server', async () => {
+  const answers = await download(['status-404', 'eng web', 'sized-83886081', 'sized-0']);
+  assert.deepEqual(
+    answers.map((answer) => answer.failure ?? answer.length),
+    [
+      'eBible.org does not have this Bible right now. Try again later.',
+      'That Bible is not in the list.',
+      'That download is too large to be a Bible text.',
+      0,
+    ],
+  );
+  assert.deepEqual(answers[3].progress, []);
+  const seen = [await library.next(), await library.next(), await library.next()].map((line) => line.split(' ')[0]);
+  assert.deepEqual(seen.sort(), [
+    '/Scriptures/sized-0_usfm.zip',
+    '/Scriptures/sized-83886081_usfm.zip',
+    '/Scriptures/status-404_usfm.zip',
+  ]);
+  await download(['sized-1']);
+  assert.equal(await library.next(), '/Scriptures/sized-1_usfm.zip complete');
 });
