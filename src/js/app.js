@@ -515,7 +515,6 @@ export async function addBible(input) {
   say('Adding the Bible…');
   try {
     const bible = await library.addFrom(files);
-    settings.save({ main: bible.id }); // read it at once
     refresh();
     ui.openSettings?.();
     say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);

@@ -128,17 +128,17 @@ test('a download is added under the catalogue id with the catalogue details', as
   await page.close();
 });
 
-test('choosing a Bible file adds it, reads it at once and says so; a bad one says why', async () => {
+test('choosing a Bible file adds it and says so; a bad one says why', async () => {
   const page = await preview.open();
   await page.evaluate(() => document.getElementById('bibles').showModal());
   await page.setInputFiles('#bible-file', [{ name: '47-MRKaai.usfm', mimeType: 'text/plain', buffer: Buffer.from(mark) }]);
   await page.waitForFunction(() => document.getElementById('say').textContent.endsWith('was added. Choose it under Main Bible or Second Bible.'));
-  assert.deepEqual(await page.evaluate(() => ({
+  assert.deepEqual(await page.evaluate(async () => ({
     say: document.getElementById('say').textContent,
     dialog: document.getElementById('bibles').open,
     input: document.getElementById('bible-file').value,
-    main: JSON.parse(localStorage.getItem('settings')).main,
-  })), { say: '47-MRKaai was added. Choose it under Main Bible or Second Bible.', dialog: false, input: '', main: 'added-47-mrkaai' });
+    listed: (await import('./js/library.js')).library.bibles.has('added-47-mrkaai'),
+  })), { say: '47-MRKaai was added. Choose it under Main Bible or Second Bible.', dialog: false, input: '', listed: true });
 
   await page.setInputFiles('#bible-file', [{ name: 'broken.json', mimeType: 'application/json', buffer: Buffer.from('{') }]);
   await page.waitForFunction(() => document.getElementById('say').classList.contains('error'));
