@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -9,11 +11,14 @@
 #include "platform/platform.h"
 #include "reader.h"
 #include "settings.h"
+#include "worker_pool.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::size_t worker_threads = 4;
+// How long a closed reader waits for commands still at work (a write being flushed).
+constexpr std::chrono::seconds exit_grace{3};
 
 platform::WindowSettings main_window() {
   return {.label = std::string(settings::window_label),
@@ -30,6 +35,11 @@ struct Running {
   std::unique_ptr<Reader> reader;
   std::unique_ptr<Dispatcher> dispatcher;
   platform::Window* window = nullptr;
+  WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
+
+  bool finish_within(std::chrono::milliseconds grace) {
+    return handovers.finish_within(grace) && (!dispatcher || dispatcher->finish_within(grace));
+  }
 };
 
 }  // namespace
@@ -58,15 +68,28 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
             }
             return 0;
           },
+      // Files of many megabytes are read off the main thread; each event goes out once
+      // its file is read.
       .later_launch =
-          [&running](const platform::Launch& launch) {
+          [&running, &desktop](const platform::Launch& launch) {
             if (!running.window) return;
-            for (const auto& file : select_opened_files(launch.arguments, launch.working_folder))
-              running.window->send_event("shared-file", to_json(file));
-            running.window->bring_forward();
+            running.handovers.submit([&running, &desktop, launch] {
+              const auto to_window = [&running, &desktop](std::function<void(platform::Window&)> action) {
+                desktop->run_on_main([&running, action = std::move(action)] { action(*running.window); });
+              };
+              read_opened_files(launch.arguments, launch.working_folder, [&to_window](OpenedFile file) {
+                to_window([payload = to_json(file)](platform::Window& window) {
+                  window.send_event("shared-file", payload);
+                });
+              });
+              to_window([](platform::Window& window) { window.bring_forward(); });
+            });
           },
   };
-  return desktop->run(settings::application_id, argc, argv, std::move(lifecycle));
+  const int status = desktop->run(settings::application_id, argc, argv, std::move(lifecycle));
+  // A command stuck on a file or the network must not keep the closed reader running.
+  if (!running.finish_within(exit_grace)) std::_Exit(status);
+  return status;
 }
 
 }  // namespace velmora
