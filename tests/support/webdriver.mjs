@@ -50,6 +50,15 @@ export async function startReader(binary, { args = [], env = process.env } = {})
     // Runs an async function body in the page; `arguments[0]` is `arg`.
     run: (body, arg = null) => call(base, 'POST', prefix + '/execute/async', { script: body, args: [arg] }),
     script: (body, arg = null) => call(base, 'POST', prefix + '/execute/sync', { script: body, args: [arg] }),
+    // A click of the X server's pointer in the middle of the first element `css` finds: a
+    // reader's own click, which a script's click() is not (WebKitWebDriver clicks no element here).
+    async click(css) {
+      const { x, y } = await reader.script(`const box = document.querySelector(arguments[0]).getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`, css);
+      const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
+        { encoding: 'utf8' }).trim().split('\n');
+      execFileSync('xdotool', ['mousemove', '--window', window, String(x), String(y), 'click', '1']);
+    },
     async waitFor(body, what, timeout = 20000) {
       const until = Date.now() + timeout;
       for (;;) {
