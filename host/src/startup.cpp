@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -68,21 +69,27 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv) {
             }
             return 0;
           },
-      // Files of many megabytes are read off the main thread; each event goes out once
-      // its file is read.
+      // Files of many megabytes are read off the main thread, and each event goes out once
+      // its file is read, one per turn of the loop so that the window answers in between.
       .later_launch =
           [&running, &desktop](const platform::Launch& launch) {
             if (!running.window) return;
             running.handovers.submit([&running, &desktop, launch] {
-              const auto to_window = [&running, &desktop](std::function<void(platform::Window&)> action) {
-                desktop->run_on_main([&running, action = std::move(action)] { action(*running.window); });
+              const auto on_window = [&running, &desktop](std::function<void(platform::Window&)> action) {
+                auto done = std::make_shared<std::promise<void>>();
+                auto sent = done->get_future();
+                desktop->run_on_main([&running, action = std::move(action), done] {
+                  action(*running.window);
+                  done->set_value();
+                });
+                sent.wait();
               };
-              read_opened_files(launch.arguments, launch.working_folder, [&to_window](OpenedFile file) {
-                to_window([payload = to_json(file)](platform::Window& window) {
+              read_opened_files(launch.arguments, launch.working_folder, [&on_window](OpenedFile file) {
+                on_window([payload = to_json(file)](platform::Window& window) {
                   window.send_event("shared-file", payload);
                 });
               });
-              to_window([](platform::Window& window) { window.bring_forward(); });
+              on_window([](platform::Window& window) { window.bring_forward(); });
             });
           },
   };
