@@ -28,19 +28,24 @@ test('a killed web process brings the same chapter back, with what the reader ma
   const reader = await startReader(binary, { attached: true });
   try {
     await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
-    await reader.script('document.querySelector(".v[data-verse=\'1\']").click()');
-    await reader.waitFor('return document.getElementById("cta-verse-green") !== null', 'the verse tools');
-    await reader.script('document.getElementById("cta-verse-green").click()');
-    while (!(await readFile(notes, 'utf8').catch(() => '')).includes('green')) await sleep(100); // the write
+    // A verse and colour no other test of the desktop uses, as they share one reader folder.
+    await reader.script('document.querySelector(".v[data-verse=\'3\']").click()');
+    await reader.waitFor('return document.getElementById("cta-verse-purple") !== null', 'the verse tools');
+    await reader.script('document.getElementById("cta-verse-purple").click()');
+    for (let tries = 0; !(await readFile(notes, 'utf8').catch(() => '')).includes('purple'); tries += 1) {
+      assert.ok(tries < 200, 'the highlight was written');
+      await sleep(100);
+    }
     await reader.script('window.beforeTheKill = true');
+    const place = await reader.script('return document.getElementById("place").textContent');
 
     const [web] = webProcesses();
     assert.ok(web, 'a web process runs');
     process.kill(web, 'SIGKILL');
     await reader.waitFor('return !window.beforeTheKill && document.querySelector("#page > .sheet") !== null',
       'the page after the kill');
-    assert.equal(await reader.script('return document.getElementById("place").textContent'), 'Genesis 1');
-    assert.equal(await reader.script('return document.querySelector(".v[data-verse=\'1\']").dataset.color ?? null'), 'green');
+    assert.equal(await reader.script('return document.getElementById("place").textContent'), place);
+    assert.equal(await reader.script('return document.querySelector(".v[data-verse=\'3\']").dataset.color ?? null'), 'purple');
     assert.notDeepEqual(webProcesses(), [web]);
   } finally {
     await reader.quit();
