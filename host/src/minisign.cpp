@@ -89,6 +89,9 @@ PublicKey read_public_key(std::string_view base64_file) {
   return key;
 }
 
+// The file is read whole to be checked; an installer is far smaller than this.
+constexpr std::uintmax_t signed_file_limit = std::uintmax_t{1} << 30;
+
 void verify_file(const std::filesystem::path& path, std::string_view base64_signature, const PublicKey& key) {
   ensure_sodium();
   const auto lines = file_lines(base64_signature, 4, bad_signature);
@@ -100,7 +103,7 @@ void verify_file(const std::filesystem::path& path, std::string_view base64_sign
   if (!std::equal(key.id.begin(), key.id.end(), line.begin() + 2)) throw Refused(other_key);
 
   const std::uint8_t* signature = line.data() + 2 + id_size;
-  const std::string file = platform::read_whole_file(path);
+  const std::string file = platform::read_whole_file(path, signed_file_limit);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
   std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash;
   if (hashed) crypto_generichash(hash.data(), hash.size(), bytes, file.size(), nullptr, 0);
