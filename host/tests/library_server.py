@@ -9,9 +9,11 @@ folder given, prints "port N", then answers /Scriptures/<id>_usfm.zip by the id:
   short       declares 1,000 bytes, sends 100 and hangs up
   stall       declares 1,000 bytes, sends 100, then the rest only 30 s later
   pair-N      like sized-N once two pair requests are in at the same time
+  any other   the zip <id>_usfm.zip of the folder when a test put one there, else 404
 Body byte i is i % 251. After each request it prints the path and "complete", or
 "cut" and the body bytes written when the client went away first."""
 import http.server
+import os
 import select
 import ssl
 import subprocess
@@ -86,7 +88,17 @@ class Library(http.server.BaseHTTPRequestHandler):
                 self.wait_for_client_to_go()
                 self.body(1000)
         else:
+            self.file(f'{folder}/{id}_usfm.zip')
+
+    def file(self, name):
+        if not os.path.isfile(name):
             self.head(404, 0)
+            return
+        with open(name, 'rb') as zip:
+            data = zip.read()
+        self.head(200, len(data))
+        self.wfile.write(data)
+        self.sent = len(data)
 
     def head(self, status, length):
         self.send_response(status)

@@ -503,6 +503,24 @@ export function onKey(event) {
   }
 }
 
+// Adds the Bible files chosen in the hidden file input and says how it went.
+export async function addBible(input) {
+  const files = [...input.files];
+  if (!files.length) return;
+  $('bibles').close();
+  say('Adding the Bible…');
+  try {
+    const bible = await library.addFrom(files);
+    settings.save({ main: bible.id }); // read it at once
+    refresh();
+    ui.openSettings?.();
+    say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
+  } catch (error) {
+    say(error?.message || 'That Bible could not be added.', true);
+  }
+  input.value = '';
+}
+
 function togglePanel(view, openView) {
   if (panelView === view) closePanel();
   else openView?.();
@@ -526,6 +544,7 @@ function listen() {
     else openSearch();
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
+  $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }

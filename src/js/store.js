@@ -232,6 +232,8 @@ export const addedBibles = {
     return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
+  // Straight to the host, past the write queue: the caller waits until the file is there.
+  add: (bible) => host.write(`bibles/${bible.id}.json`, JSON.stringify(bible)),
 };
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.

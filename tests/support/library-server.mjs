@@ -17,6 +17,7 @@ export async function startLibrary() {
   const port = /^port (\d+)$/.exec(first.value ?? '')?.[1];
   if (!port) throw new Error('the library server did not start');
   return {
+    folder, // where a test may put a real zip for the library to serve
     // The environment of the reader under test.
     env: {
       ...process.env,
