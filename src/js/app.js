@@ -9,7 +9,7 @@ import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangeOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
-import { about, folderMissing } from './settings-panel.js';
+import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
 
 const page = $('page');
@@ -203,6 +203,7 @@ export function go(to, { keepPanel = false } = {}) {
   settings.save({ at: { book: to.book, chapter: to.chapter } });
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
+  if (panelView === 'settings') openSettings(); // its audio link follows the chapter
   if (!to.from) page.focus({ preventScroll: true });
 }
 
@@ -533,7 +534,10 @@ function listen() {
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
     refresh();
+    if (panelView === 'settings') openSettings();
   });
+  $('cta-bar-settings').addEventListener('click', () => togglePanel('settings', openSettings));
+  $('cta-bar-update').addEventListener('click', showUpdate);
   $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', ui.openNotes));
   $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', ui.openStudies));
   $('cta-panel-close').addEventListener('click', closePanel);
@@ -585,6 +589,7 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
+  openSettings,
   bible: (id = settings.main) => library.get(id),
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],
@@ -609,6 +614,8 @@ export async function begin() {
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     refresh();
     listen(); // only a page that started takes presses, so a failed start writes nothing
+    // A quiet look for a newer version; one that fails waits for the next start.
+    if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});
   } catch (error) {
     console.error(error);
     page.replaceChildren(el('div', { class: 'sheet plain' },
