@@ -1,0 +1,76 @@
+// Moving the reader folder from the settings panel in the real window, through GTK's folder
+// dialog answered with keys typed by xdotool.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdir, readFile, writeFile, access } from 'node:fs/promises';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startReader } from '../support/webdriver.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+const data = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader');
+const title = 'Choose where to keep your Bibles, notes and studies';
+
+async function startedReader() {
+  const reader = await startReader(binary);
+  await reader.waitFor('return document.getElementById("place").textContent !== "Loading"', 'the reading page');
+  return reader;
+}
+const press = (reader, id) => reader.script(`document.getElementById("${id}").click()`);
+const said = (reader, text) => reader.waitFor(`return document.getElementById("say").textContent === ${JSON.stringify(text)}`, `"${text}"`);
+
+async function until(check, what) {
+  for (let tries = 0; tries < 100; tries += 1) {
+    if (await check().catch(() => false)) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+test('the files move to a chosen folder, and the next start reads them from there', async () => {
+  const usb = path.join(process.env.XDG_CACHE_HOME, 'usb-stick');
+  await mkdir(usb, { recursive: true });
+  const moved = path.join(usb, 'Bible Reader');
+  const standard = path.join(data, 'library');
+
+  let reader = await startedReader();
+  try {
+    await press(reader, 'cta-bar-settings');
+    await reader.waitFor('return document.getElementById("cta-settings-theme-sepia")', 'the settings panel');
+    await press(reader, 'cta-settings-theme-sepia');
+    await until(async () => JSON.parse(await readFile(path.join(standard, 'settings.json'), 'utf8')).theme === 'sepia', 'the saved theme');
+
+    await press(reader, 'cta-folder-move');
+    const dialog = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim();
+    execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+l', 'type', usb]);
+    execFileSync('xdotool', ['key', 'Return']);
+    await said(reader, 'Your files were moved.');
+
+    assert.equal(await reader.script('return document.querySelector("#folder .path").textContent'), moved);
+    assert.equal(await reader.script('return document.getElementById("cta-folder-back") !== null'), true);
+    assert.equal(JSON.parse(await readFile(path.join(moved, 'settings.json'), 'utf8')).theme, 'sepia');
+    assert.equal(await readFile(path.join(data, 'folder.txt'), 'utf8'), moved);
+    await assert.rejects(access(standard)); // left empty, so tidied away
+  } finally {
+    await reader.quit();
+  }
+
+  // What the next start shows comes from the moved folder.
+  const settings = JSON.parse(await readFile(path.join(moved, 'settings.json'), 'utf8'));
+  await writeFile(path.join(moved, 'settings.json'), JSON.stringify({ ...settings, at: { book: 'RUT', chapter: 2 } }));
+  reader = await startedReader();
+  try {
+    assert.equal(await reader.script('return document.getElementById("place").textContent'), 'Rute 2');
+    await press(reader, 'cta-bar-settings');
+    assert.equal(await reader.script('return document.querySelector("#folder .path").textContent'), moved);
+
+    await press(reader, 'cta-folder-back');
+    await said(reader, 'Your files were moved.');
+    await assert.rejects(access(path.join(data, 'folder.txt')));
+    assert.equal(JSON.parse(await readFile(path.join(standard, 'settings.json'), 'utf8')).at.book, 'RUT');
+    assert.equal(await reader.script('return document.getElementById("cta-folder-back")'), null);
+  } finally {
+    await reader.quit();
+  }
+});
