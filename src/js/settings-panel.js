@@ -34,14 +34,15 @@ const RECORDED = 'Buku Lopatulika ndilo Mau a Mulungu';
 
 const errorText = (error) => error?.message || String(error);
 
-// The first group of the panel on show, so a rebuild knows to keep the reader's place in it.
+// The first group of the panel last built, so a rebuild knows whether it is still on show.
 let shown = null;
 
 // Builds the panel again; while it is already on show its scroll place is kept, and the
 // focus goes back, without scrolling, to the control of that id.
 function rebuild(focus) {
   const body = $('panel-body');
-  const top = shown?.isConnected ? body.scrollTop : 0;
+  const onShow = shown?.isConnected && $('panel').classList.contains('is-open');
+  const top = onShow ? body.scrollTop : 0;
   const groups = [bibleChoices(), reading(), yourBibles(), yourFiles(), updates(), listen(), aboutGroup()];
   ui.showPanel('settings', 'Settings', groups);
   shown = groups[0];
@@ -191,7 +192,7 @@ function yourFiles() {
       button('cta-folder-open', 'Open folder', () => host.openFolder().catch((error) => say(errorText(error), true)), { icon: 'folder-open' }),
       button('cta-folder-move', 'Move to another folder', () => moveFolder(() => host.chooseFolder())),
       !about.standard && button('cta-folder-back', 'Move back to the standard folder', () => moveFolder(() => host.useStandardFolder())),
-      button('cta-settings-backup', 'Save a backup', () => ui.saveBackup(), { icon: 'download' })));
+      button('cta-settings-backup', 'Save a backup', () => ui.saveBackup?.(), { icon: 'download' })));
 }
 
 const updateLine = () => [`Version ${found.version} is ready.`, found.notes, 'Your notes and Bibles are kept.'].filter(Boolean).join(' ');

@@ -102,6 +102,9 @@ test('a theme button shows pressed, keeps the focus and the panel stays where it
   assert.equal(await page.evaluate(() => document.getElementById('panel-body').scrollTop), top);
   assert.equal((await saved(page)).theme, 'sepia');
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('settings')).theme), 'sepia');
+  await page.click('#cta-bar-settings'); // closed and opened again, it starts at the top
+  await page.click('#cta-bar-settings');
+  assert.equal(await page.evaluate(() => document.getElementById('panel-body').scrollTop), 0);
   await close(page);
 });
 
