@@ -28,6 +28,14 @@ async function until(check, what) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
+// Presses "Move to another folder" and types `folder` into GTK's folder dialog.
+async function moveTo(reader, folder) {
+  await press(reader, 'cta-folder-move');
+  const dialog = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim();
+  execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+l', 'type', folder]);
+  execFileSync('xdotool', ['key', 'Return']);
+}
+
 test('the files move to a chosen folder, and the next start reads them from there', async () => {
   const usb = path.join(process.env.XDG_CACHE_HOME, 'usb-stick');
   await mkdir(usb, { recursive: true });
@@ -41,10 +49,7 @@ test('the files move to a chosen folder, and the next start reads them from ther
     await press(reader, 'cta-settings-theme-sepia');
     await until(async () => JSON.parse(await readFile(path.join(standard, 'settings.json'), 'utf8')).theme === 'sepia', 'the saved theme');
 
-    await press(reader, 'cta-folder-move');
-    const dialog = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim();
-    execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+l', 'type', usb]);
-    execFileSync('xdotool', ['key', 'Return']);
+    await moveTo(reader, usb);
     await said(reader, 'Your files were moved.');
 
     assert.equal(await reader.script('return document.querySelector("#folder .path").textContent'), moved);
@@ -70,6 +75,31 @@ test('the files move to a chosen folder, and the next start reads them from ther
     await assert.rejects(access(path.join(data, 'folder.txt')));
     assert.equal(JSON.parse(await readFile(path.join(standard, 'settings.json'), 'utf8')).at.book, 'RUT');
     assert.equal(await reader.script('return document.getElementById("cta-folder-back")'), null);
+  } finally {
+    await reader.quit();
+  }
+});
+
+test('a folder that already has reader files is taken as it is, with its settings and Bibles', async () => {
+  const other = path.join(process.env.XDG_CACHE_HOME, 'other-computer');
+  await mkdir(path.join(other, 'bibles'), { recursive: true });
+  await writeFile(path.join(other, 'settings.json'), JSON.stringify({ main: 'kjv', compare: false, at: { book: 'RUT', chapter: 3 } }));
+  await writeFile(path.join(other, 'bibles', 'added-ruth.json'), JSON.stringify({
+    format: 1, id: 'added-ruth', name: 'Ruth Only', short: 'Ruth', lang: 'en', copyright: '', license: '',
+    books: [{ code: 'RUT', name: 'Ruth', chapters: [[{ n: '1', t: 'In the days when the judges ruled.' }]] }],
+  }));
+  const reader = await startedReader();
+  try {
+    await press(reader, 'cta-bar-settings');
+    await moveTo(reader, other);
+    await said(reader, 'That folder already had reader files, so they are now in use. Your earlier files were left where they were.');
+    assert.equal(await reader.script('return document.getElementById("place").textContent'), 'Ruth 3');
+    assert.deepEqual(await reader.script('return [...document.querySelectorAll(".bible-entry summary")].map((s) => s.textContent)'),
+      ['Tsekulani Mawu a Mulungu mu Chichewa Chalero', 'King James Version', 'Ruth Only']);
+    assert.equal(await readFile(path.join(data, 'folder.txt'), 'utf8'), other);
+
+    await moveTo(reader, other);
+    await said(reader, 'Your files are already there.');
   } finally {
     await reader.quit();
   }
