@@ -227,3 +227,43 @@ test('folder operations in the preview say they need the installed reader', asyn
   }
   await close(page);
 });
+
+test('folder moves: what the host answers decides what the reader is told', async () => {
+  const moved = { folder: '/media/usb/Bible Reader', standard: false, kind: 'moved' };
+  const cases = [
+    ['cancelled', null, {}, null],
+    ['refused', 'fail', {}, ['The files were not moved. Permission denied (os error 13)', 'say error']],
+    ['moved', moved, {}, ['Your files were moved.', 'say']],
+    ['found, damaged', { ...moved, kind: 'found' }, { 'notes.json': '[{' },
+      ['The files were not moved. notes.json is damaged and could not be opened.', 'say error']],
+  ];
+  for (const [name, answer, files, message] of cases) {
+    const page = await openSettings({ theme: 'auto' });
+    // Writes answer slowly, so a move that did not wait for them would find them still queued.
+    await page.evaluate(async ([change, later]) => {
+      const { host } = await import('/js/host.js');
+      const write = host.write;
+      host.write = (...args) => new Promise((resolve) => setTimeout(resolve, 200)).then(() => write(...args));
+      host.chooseFolder = async () => {
+        window.themeOnDisk = JSON.parse(await host.read('settings.json')).theme;
+        for (const [file, text] of Object.entries(later)) await write(file, text);
+        return change === 'fail' ? Promise.reject('Permission denied (os error 13)') : change;
+      };
+    }, [answer, files]);
+    await page.click('#cta-settings-theme-dark');
+    await page.click('#cta-folder-move');
+    await page.waitForFunction(() => window.themeOnDisk !== undefined);
+    assert.equal(await page.evaluate(() => window.themeOnDisk), 'dark', name);
+    if (message) {
+      await page.waitForFunction((text) => document.getElementById('say').textContent === text, message[0]);
+      assert.equal(await page.getAttribute('#say', 'class'), message[1], name);
+    } else {
+      await page.waitForTimeout(100); // nothing is to come; give it the chance to show wrongly
+      assert.equal(await page.isHidden('#say'), true, name);
+    }
+    const shownFolder = answer && answer !== 'fail' ? answer.folder : 'This web browser';
+    assert.equal(await page.textContent('#folder .path'), shownFolder, name);
+    assert.equal(await page.locator('#cta-folder-back').count(), shownFolder === 'This web browser' ? 0 : 1, name);
+    await close(page);
+  }
+});
