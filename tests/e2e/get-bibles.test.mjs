@@ -2,7 +2,8 @@
 // HTTPS library, is read at once and is still there after a restart.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readFile, writeFile, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
 import { startLibrary } from '../support/library-server.mjs';
@@ -12,7 +13,13 @@ import { parseBook } from '../../src/js/usfm.js';
 const binary = path.resolve(process.env.READER_TEST_BINARY ?? 'build/velmora-bible-reader-under-test');
 const miniafia = 'data/fixtures/aai-miniafia-ebible-layout';
 const library = await startLibrary();
-after(() => library.stop());
+// A reader folder of this test's own, so the other real-window tests start as they expect.
+const data = await mkdtemp(path.join(tmpdir(), 'reader-data-'));
+const env = { ...library.env, XDG_DATA_HOME: data };
+after(async () => {
+  await library.stop();
+  await rm(data, { recursive: true, force: true });
+});
 await writeFile(path.join(library.folder, 'aai_usfm.zip'), await zipFolder(miniafia));
 const mark = parseBook(await readFile(`${miniafia}/47-MRKaai.usfm`, 'utf8'));
 const shown = `return { place: document.getElementById('place').textContent,
@@ -20,7 +27,7 @@ const shown = `return { place: document.getElementById('place').textContent,
   first: document.querySelector('#page .v[data-verse="1"]')?.textContent ?? '' }`;
 
 async function readerOnPage() {
-  const reader = await startReader(binary, { env: library.env });
+  const reader = await startReader(binary, { env });
   await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
   return reader;
 }
