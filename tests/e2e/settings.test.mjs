@@ -1,19 +1,24 @@
 // Moving the reader folder from the settings panel in the real window, through GTK's folder
 // dialog answered with keys typed by xdotool.
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdir, readFile, writeFile, access } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, writeFile, access, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-const data = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader');
+// Application data and folders of this test's own, so the other real-window tests start as they expect.
+const root = await mkdtemp(path.join(tmpdir(), 'reader-moves-'));
+after(() => rm(root, { recursive: true, force: true }));
+const env = { ...process.env, XDG_DATA_HOME: path.join(root, 'data') };
+const data = path.join(env.XDG_DATA_HOME, 'org.velmora.BibleReader');
 const title = 'Choose where to keep your Bibles, notes and studies';
 
 async function startedReader() {
-  const reader = await startReader(binary);
+  const reader = await startReader(binary, { env });
   await reader.waitFor('return document.getElementById("place").textContent !== "Loading"', 'the reading page');
   return reader;
 }
@@ -37,7 +42,7 @@ async function moveTo(reader, folder) {
 }
 
 test('the files move to a chosen folder, and the next start reads them from there', async () => {
-  const usb = path.join(process.env.XDG_CACHE_HOME, 'usb-stick');
+  const usb = path.join(root, 'usb-stick');
   await mkdir(usb, { recursive: true });
   const moved = path.join(usb, 'Bible Reader');
   const standard = path.join(data, 'library');
@@ -81,7 +86,7 @@ test('the files move to a chosen folder, and the next start reads them from ther
 });
 
 test('a folder that already has reader files is taken as it is, with its settings and Bibles', async () => {
-  const other = path.join(process.env.XDG_CACHE_HOME, 'other-computer');
+  const other = path.join(root, 'other-computer');
   await mkdir(path.join(other, 'bibles'), { recursive: true });
   await writeFile(path.join(other, 'settings.json'), JSON.stringify({ main: 'kjv', compare: false, at: { book: 'RUT', chapter: 3 } }));
   await writeFile(path.join(other, 'bibles', 'added-ruth.json'), JSON.stringify({
