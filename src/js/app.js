@@ -9,9 +9,9 @@ import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
-import { about, folderMissing } from './settings-panel.js';
+import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
-import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
+import { openNotes, openSharedText, saveBackup, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 
 const page = $('page');
@@ -208,6 +208,7 @@ export function go(to, { keepPanel = false } = {}) {
   settings.save({ at: { book: to.book, chapter: to.chapter } });
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
+  if (panelView === 'settings') openSettings(); // its audio link follows the chapter
   if (!to.from) page.focus({ preventScroll: true });
 }
 
@@ -269,7 +270,7 @@ function toolsBar(place, note) {
   const apply = (focus, change) => {
     notes.save(place, change);
     render({ keepScroll: true });
-    if (panelView === 'notes') ui.openNotes?.();
+    if (panelView === 'notes') openNotes();
     openTools(place, focus);
   };
   const choose = (color, focus) => {
@@ -323,7 +324,7 @@ function toolsBar(place, note) {
     button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
       { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
     el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
-    button('cta-verse-study', 'Study', () => ui.openStudies?.({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
+    button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
     el('button', {
       class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
       onclick: () => {
@@ -516,7 +517,7 @@ export async function addBible(input) {
   try {
     const bible = await library.addFrom(files);
     refresh();
-    ui.openSettings?.();
+    openSettings();
     say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
   } catch (error) {
     say(error?.message || 'That Bible could not be added.', true);
@@ -526,7 +527,7 @@ export async function addBible(input) {
 
 function togglePanel(view, openView) {
   if (panelView === view) closePanel();
-  else openView?.();
+  else openView();
 }
 
 function listen() {
@@ -536,9 +537,12 @@ function listen() {
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
     refresh();
+    if (panelView === 'settings') openSettings();
   });
-  $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', ui.openNotes));
-  $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', ui.openStudies));
+  $('cta-bar-settings').addEventListener('click', () => togglePanel('settings', openSettings));
+  $('cta-bar-update').addEventListener('click', showUpdate);
+  $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', openNotes));
+  $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', openStudies));
   $('cta-panel-close').addEventListener('click', closePanel);
   $('search').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -614,11 +618,15 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
+  openSettings,
+  openNotes,
+  openStudies,
+  studyTexts,
+  saveBackup,
   bible: (id = settings.main) => library.get(id),
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],
 });
-Object.assign(ui, { openNotes, openStudies, studyTexts });
 
 async function addSampleStudy() {
   const response = await fetch(new URL('../studies/sample.json', import.meta.url));
@@ -640,6 +648,8 @@ export async function begin() {
     refresh();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);
+    // A quiet look for a newer version; one that fails waits for the next start.
+    if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});
   } catch (error) {
     console.error(error);
     page.replaceChildren(el('div', { class: 'sheet plain' },
