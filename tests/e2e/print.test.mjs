@@ -38,12 +38,12 @@ async function until(check, what, timeout = 30000) {
   }
 }
 
-// Clicks a window point, again each few seconds until `shown` holds (the page may still be starting).
+// Clicks a window point, again every two seconds until `shown` holds (the page may still be starting).
 async function clickUntil(window, [x, y], shown, what) {
   const { X, Y } = origin(window);
   await until(async () => {
-    xdotool('mousemove', '--sync', X + x, Y + y, 'click', '1');
-    return until(shown, what, 3000).catch(() => false);
+    xdotool('mousemove', X + x, Y + y, 'click', '1');
+    return until(shown, what, 2000).catch(() => false);
   }, what);
 }
 
@@ -72,7 +72,7 @@ const shows = (window, [[x, y], colour]) => () => {
 
 async function openDialog(window) {
   const { X, Y } = origin(window);
-  xdotool('mousemove', '--sync', X + PRINT_BUTTON[0], Y + PRINT_BUTTON[1], 'click', '1');
+  xdotool('mousemove', X + PRINT_BUTTON[0], Y + PRINT_BUTTON[1], 'click', '1');
   const [dialog] = await until(() => windows('^Print$')[0] && windows('^Print$'), 'the print dialog');
   xdotool('windowfocus', '--sync', dialog);
   return dialog;
