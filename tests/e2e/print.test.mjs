@@ -15,11 +15,12 @@ let reader;
 after(() => reader?.kill());
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
-const windows = (name) => {
+// The first shown window whose name matches, or nothing.
+const windowNamed = (name) => {
   try {
-    return xdotool('search', '--onlyvisible', '--name', name).trim().split('\n');
+    return xdotool('search', '--onlyvisible', '--name', name).trim().split('\n')[0];
   } catch {
-    return [];
+    return undefined;
   }
 };
 const origin = (window) => Object.fromEntries(xdotool('getwindowgeometry', '--shell', window).trim().split('\n')
@@ -73,7 +74,7 @@ const shows = (window, [[x, y], colour]) => () => {
 async function openDialog(window) {
   const { X, Y } = origin(window);
   xdotool('mousemove', X + PRINT_BUTTON[0], Y + PRINT_BUTTON[1], 'click', '1');
-  const [dialog] = await until(() => windows('^Print$')[0] && windows('^Print$'), 'the print dialog');
+  const dialog = await until(() => windowNamed('^Print$'), 'the print dialog');
   xdotool('windowfocus', '--sync', dialog);
   return dialog;
 }
@@ -87,13 +88,13 @@ test('a study printed through the print dialog to a PDF file holds the study and
   const out = await mkdtemp(path.join(tmpdir(), 'printed-'));
   reader = spawn(binary, [], { cwd: out, env: { ...process.env, XDG_DATA_HOME: data }, stdio: 'ignore' });
 
-  const [window] = await until(() => windows('^Velmora Bible Reader$')[0] && windows('^Velmora Bible Reader$'), 'the window');
+  const window = await until(() => windowNamed('^Velmora Bible Reader$'), 'the window');
   await clickUntil(window, STUDIES_BUTTON, shows(window, PANEL), 'the studies panel');
   await clickUntil(window, FIRST_STUDY, shows(window, START_BUTTON), 'the study');
 
   // A reader who changes their mind: the dialog goes and the page prints again later.
   xdotool('key', '--window', await openDialog(window), 'Escape');
-  await until(() => windows('^Print$').length === 0, 'the dialog to close');
+  await until(() => !windowNamed('^Print$'), 'the dialog to close');
 
   const dialog = await openDialog(window);
   await until(() => {
@@ -101,11 +102,11 @@ test('a study printed through the print dialog to a PDF file holds the study and
     return shows(dialog, FIRST_PRINTER)();
   }, 'Print to File chosen');
   xdotool('key', 'Tab', 'space');
-  const [chooser] = await until(() => windows('^Select a filename$')[0] && windows('^Select a filename$'), 'the file chooser');
+  const chooser = await until(() => windowNamed('^Select a filename$'), 'the file chooser');
   const target = path.join(out, 'study.pdf');
   xdotool('windowfocus', '--sync', chooser, 'key', 'ctrl+a', 'type', target);
   xdotool('key', 'Return');
-  await until(() => windows('^Select a filename$').length === 0, 'the file chooser to close');
+  await until(() => !windowNamed('^Select a filename$'), 'the file chooser to close');
   xdotool('windowfocus', '--sync', dialog, 'key', 'alt+p');
 
   const text = await until(async () => {
