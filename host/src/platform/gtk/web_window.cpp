@@ -63,6 +63,17 @@ struct PendingReply {
   void failed(const std::string& message) { webkit_script_message_reply_return_error_message(reply, message.c_str()); }
 };
 
+// WebKit tells the page `afterprint` only once a print has run, so a reader who cancels the
+// print dialog would leave the page holding its print sheet; the page is told here instead.
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+  if (webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr) ==
+      WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
+    webkit_web_view_evaluate_javascript(view, "dispatchEvent(new Event('afterprint'))", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  return TRUE;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands,
@@ -113,6 +124,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_ended), this);
+  g_signal_connect(view_, "print", G_CALLBACK(on_print), nullptr);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->parked_.clear();
