@@ -2,7 +2,7 @@
 import { host } from './host.js';
 import { $, el, icon, button, outside, megabytes, say } from './dom.js';
 import { ui } from './ui.js';
-import { library, slug } from './library.js';
+import { library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { settings } from './store.js';
 
@@ -87,12 +87,15 @@ function rowAction(row) {
     { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader' });
 }
 
+// Text in the Bible's own language, in its alphabet's font.
+const own = (row, text) => el('span', { lang: row.lang, dir: 'auto', 'data-script': scriptOfText(text) || undefined }, text);
+
 function rowItem(row) {
-  const about = [row.language, row.native !== row.language && row.native, HOLDS[row.holds]].filter(Boolean).join(' · ');
+  const about = [row.language, row.native !== row.language && own(row, row.native), HOLDS[row.holds]].filter(Boolean);
   return el('li', { class: 'bible-row' },
     el('div', { class: 'about' },
-      el('strong', null, row.name),
-      el('p', { class: 'quiet' }, about),
+      el('strong', null, own(row, row.name)),
+      el('p', { class: 'quiet' }, about.flatMap((part, i) => (i ? [' · ', part] : [part]))),
       el('details', null, el('summary', null, 'Copyright'),
         el('p', { class: 'quiet' }, `${row.title}. ${row.copyright}. License: ${row.license}.`)),
       failed.has(row.id) && el('p', { class: 'message error', role: 'alert' }, failed.get(row.id))),

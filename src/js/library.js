@@ -12,11 +12,13 @@ const alphabets = [
   'Myanmar', 'Thai', 'Lao', 'Khmer', 'Ethiopic', 'Hebrew', 'Arabic', 'Armenian', 'Georgian',
 ].map((name) => [name.toLowerCase(), new RegExp(`\\p{Script=${name}}`, 'u')]);
 
+// The first of the alphabets with a font of their own that the text uses, or ''.
+export const scriptOfText = (text) => alphabets.find(([, letters]) => letters.test(text))?.[0] ?? '';
+
 // The alphabet of the first five verses of the first book's first chapter that has any.
 export function scriptOf(bible) {
   const chapter = bible.books[0]?.chapters.find((verses) => verses?.length) ?? [];
-  const sample = chapter.slice(0, 5).map((verse) => verse.t).join(' ');
-  return alphabets.find(([, letters]) => letters.test(sample))?.[0] ?? '';
+  return scriptOfText(chapter.slice(0, 5).map((verse) => verse.t).join(' '));
 }
 
 const notPackage = 'That file could not be read as a Bible package.';
