@@ -1,15 +1,19 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
-import { search, verses, inArea, comparedForm, SearchProblem } from './search.js';
+import { search, verses, inArea, comparedForm, asciiOnly, SearchProblem } from './search.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 
 const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
 const isNew = (code) => newTestament.has(code);
 
-// Per Bible id: its verse items, and their compared texts per form, made when first needed.
+// Per Bible id: its verse items, and per form their compared texts and whether each is
+// ASCII only, made when first needed.
 const copies = new Map();
 
 function textsOf(copy, form) {
-  if (!copy.texts.has(form)) copy.texts.set(form, copy.items.map((item) => form(item.text)));
+  if (!copy.texts.has(form)) {
+    const texts = copy.items.map((item) => form(item.text));
+    copy.texts.set(form, { texts, plain: texts.map(asciiOnly) });
+  }
   return copy.texts.get(form);
 }
 
@@ -17,6 +21,7 @@ function searchBibles(request, page, ids) {
   const form = comparedForm(request);
   const items = [];
   const texts = [];
+  const plain = [];
   for (const id of ids) {
     const copy = copies.get(id);
     if (!copy) continue;
@@ -24,10 +29,11 @@ function searchBibles(request, page, ids) {
     copy.items.forEach((item, i) => {
       if (!inArea(item.book, request.area, isNew)) return;
       items.push(item);
-      texts.push(compared[i]);
+      texts.push(compared.texts[i]);
+      plain.push(compared.plain[i]);
     });
   }
-  return search(items, request, page, texts);
+  return search(items, request, page, texts, plain);
 }
 
 self.onmessage = ({ data }) => {
