@@ -32,9 +32,11 @@ try {
   const first = await inPage(reader, `
     const { find } = await import('/js/find.js');
     const start = performance.now();
-    await find({ text: 'faith', match: 'words', whole: false, capitals: false, area: 'all' }, { ids: ['nya', 'kjv'] });
-    return performance.now() - start;`);
-  console.log(`first search after start: ${first.toFixed(0)} ms`);
+    const searching = find({ text: 'faith', match: 'words', whole: false, capitals: false, area: 'all' }, { ids: ['nya', 'kjv'] });
+    const held = performance.now() - start;
+    await searching;
+    return { ms: performance.now() - start, held };`);
+  console.log(`first search after start: ${first.ms.toFixed(0)} ms, of which the page's own thread was held ${first.held.toFixed(0)} ms`);
   console.log(`median of ${rounds} rounds, nya and kjv, whole Bible (floor: the engine's own expressions on the same texts):`);
   for (const [text, match] of queries) {
     const row = await inPage(reader, `

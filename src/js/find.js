@@ -51,7 +51,8 @@ export function find(request, { ids = [], items, page } = {}) {
   for (const id of ids) {
     const bible = library.bibles.get(id);
     if (sent.has(id) || !bible) continue;
-    worker.postMessage({ bible: { id, books: bible.books } });
+    // The worker fetches a built-in Bible itself, off the page's thread.
+    worker.postMessage(bible.added ? { bible: { id, books: bible.books } } : { builtIn: id });
     sent.add(id);
   }
   count += 1;

@@ -6,8 +6,17 @@ const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
 const isNew = (code) => newTestament.has(code);
 
 // Per Bible id: its verse items, and per form their compared texts and whether each is
-// ASCII only, made when first needed.
+// ASCII only, made when first needed. A built-in Bible is fetched here, so the page never
+// spends its own time copying one over; until it has come, its entry is the promise of it.
 const copies = new Map();
+
+const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNew)], texts: new Map() });
+
+async function fetchBuiltIn(id) {
+  const response = await fetch(new URL(`../bibles/${id}.json`, import.meta.url));
+  if (!response.ok) throw new Error(response.statusText);
+  return copyOf(await response.json());
+}
 
 function textsOf(copy, form) {
   if (!copy.texts.has(form)) {
@@ -36,13 +45,20 @@ function searchBibles(request, page, ids) {
   return search(items, request, page, texts, plain);
 }
 
-self.onmessage = ({ data }) => {
+self.onmessage = async ({ data }) => {
   if (data.bible) {
-    copies.set(data.bible.id, { items: [...verses([data.bible], 'all', isNew)], texts: new Map() });
+    copies.set(data.bible.id, copyOf(data.bible));
+    return;
+  }
+  if (data.builtIn) {
+    const coming = fetchBuiltIn(data.builtIn);
+    coming.catch(() => {}); // a failure is told to the search that waits for it
+    copies.set(data.builtIn, coming);
     return;
   }
   const { id, request, page, ids = [], items } = data;
   try {
+    for (const wanted of ids) if (copies.get(wanted) instanceof Promise) copies.set(wanted, await copies.get(wanted));
     postMessage({ id, result: items ? search(items, request, page) : searchBibles(request, page, ids) });
   } catch (error) {
     const problem = error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.';
