@@ -1,6 +1,6 @@
 // Runs searches in the background worker, which keeps its own copies of the Bibles. A search
 // cannot be interrupted inside the worker, so replacing or timing one out ends the worker.
-import { library } from './library.js';
+import { library, builtInIds } from './library.js';
 
 const LIMIT = 8000;
 
@@ -52,7 +52,7 @@ export function find(request, { ids = [], items, page } = {}) {
     const bible = library.bibles.get(id);
     if (sent.has(id) || !bible) continue;
     // The worker fetches a built-in Bible itself, off the page's thread.
-    worker.postMessage(bible.added ? { bible: { id, books: bible.books } } : { builtIn: id });
+    worker.postMessage(builtInIds.includes(id) ? { builtIn: id } : { bible: { id, books: bible.books } });
     sent.add(id);
   }
   count += 1;
