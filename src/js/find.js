@@ -1,6 +1,6 @@
 // Runs searches in the background worker, which keeps its own copies of the Bibles. A search
 // cannot be interrupted inside the worker, so replacing or timing one out ends the worker.
-import { library } from './library.js';
+import { library, builtInIds } from './library.js';
 
 const LIMIT = 8000;
 
@@ -51,7 +51,8 @@ export function find(request, { ids = [], items, page } = {}) {
   for (const id of ids) {
     const bible = library.bibles.get(id);
     if (sent.has(id) || !bible) continue;
-    worker.postMessage({ bible: { id, books: bible.books } });
+    // The worker fetches a built-in Bible itself, off the page's thread.
+    worker.postMessage(builtInIds.includes(id) ? { builtIn: id } : { bible: { id, books: bible.books } });
     sent.add(id);
   }
   count += 1;

@@ -91,7 +91,7 @@ async function pageFile(path) {
   }
 }
 
-const builtInIds = ['nya', 'kjv'];
+export const builtInIds = ['nya', 'kjv'];
 
 export const library = {
   bibles: new Map(),

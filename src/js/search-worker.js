@@ -1,15 +1,28 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
-import { search, verses, inArea, comparedForm, SearchProblem } from './search.js';
+import { search, verses, inArea, comparedForm, asciiOnly, SearchProblem } from './search.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 
 const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
 const isNew = (code) => newTestament.has(code);
 
-// Per Bible id: its verse items, and their compared texts per form, made when first needed.
+// Per Bible id: its verse items, and per form their compared texts and whether each is
+// ASCII only, made when first needed. A built-in Bible is fetched here, so the page never
+// spends its own time copying one over; until it has come, its entry is the promise of it.
 const copies = new Map();
 
+const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNew)], texts: new Map() });
+
+async function fetchBuiltIn(id) {
+  const response = await fetch(new URL(`../bibles/${id}.json`, import.meta.url));
+  if (!response.ok) throw new Error(response.statusText);
+  return copyOf(await response.json());
+}
+
 function textsOf(copy, form) {
-  if (!copy.texts.has(form)) copy.texts.set(form, copy.items.map((item) => form(item.text)));
+  if (!copy.texts.has(form)) {
+    const texts = copy.items.map((item) => form(item.text));
+    copy.texts.set(form, { texts, plain: texts.map(asciiOnly) });
+  }
   return copy.texts.get(form);
 }
 
@@ -17,6 +30,7 @@ function searchBibles(request, page, ids) {
   const form = comparedForm(request);
   const items = [];
   const texts = [];
+  const plain = [];
   for (const id of ids) {
     const copy = copies.get(id);
     if (!copy) continue;
@@ -24,19 +38,27 @@ function searchBibles(request, page, ids) {
     copy.items.forEach((item, i) => {
       if (!inArea(item.book, request.area, isNew)) return;
       items.push(item);
-      texts.push(compared[i]);
+      texts.push(compared.texts[i]);
+      plain.push(compared.plain[i]);
     });
   }
-  return search(items, request, page, texts);
+  return search(items, request, page, texts, plain);
 }
 
-self.onmessage = ({ data }) => {
+self.onmessage = async ({ data }) => {
   if (data.bible) {
-    copies.set(data.bible.id, { items: [...verses([data.bible], 'all', isNew)], texts: new Map() });
+    copies.set(data.bible.id, copyOf(data.bible));
+    return;
+  }
+  if (data.builtIn) {
+    const coming = fetchBuiltIn(data.builtIn);
+    coming.catch(() => {}); // a failure is told to the search that waits for it
+    copies.set(data.builtIn, coming);
     return;
   }
   const { id, request, page, ids = [], items } = data;
   try {
+    for (const wanted of ids) if (copies.get(wanted) instanceof Promise) copies.set(wanted, await copies.get(wanted));
     postMessage({ id, result: items ? search(items, request, page) : searchBibles(request, page, ids) });
   } catch (error) {
     const problem = error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.';

@@ -110,11 +110,25 @@ function everyAlphabet(pattern) {
   return out;
 }
 
+// On a text of ASCII characters only, the engine's own \w, \W and \b take exactly what the
+// every-alphabet forms take, and run many times faster; null when the pattern has none of them
+// or only the every-alphabet form is a valid pattern (such as [\w-a]).
+function plainTwin(source, widened, flags) {
+  if (widened === source) return null;
+  try {
+    return new RegExp(source, flags);
+  } catch {
+    return null;
+  }
+}
+
 function preparePattern(text, capitals) {
   const source = straighten(text.trim());
+  const flags = capitals ? 'gu' : 'giu';
+  const widened = everyAlphabet(source);
   let pattern;
   try {
-    pattern = new RegExp(everyAlphabet(source), capitals ? 'gu' : 'giu');
+    pattern = new RegExp(widened, flags);
   } catch (error) {
     // The reason follows the engine's last ": " (V8 puts the pattern itself before it).
     const reason = String(error.message).split(': ').pop();
@@ -123,7 +137,8 @@ function preparePattern(text, capitals) {
   }
   if (!source || pattern.test('')) return new SearchProblem('That pattern would match everything. Add a letter or word to it.');
   pattern.lastIndex = 0;
-  return { raw: true, all: [pattern], none: [] };
+  const twin = plainTwin(source, widened, flags);
+  return { raw: true, all: [pattern], none: [], ascii: twin && { all: [twin], none: [] } };
 }
 
 // A term: an optional "-", then a group in straight or curly double quotes, or a run of non-spaces.
@@ -138,13 +153,19 @@ function termsOf(text, match) {
 }
 
 // "*" is any run of word characters; everything else, pattern syntax included, is itself.
-const literal = (alternative) => alternative.split('*').map((piece) => piece.replace(syntax, '\\$&')).join(`${wordChar}*`);
+// `word` is the class of one word character: every alphabet's, or \w for ASCII texts.
+const literal = (alternative, word) => alternative.split('*').map((piece) => piece.replace(syntax, '\\$&')).join(`${word}*`);
 
-function termRegExp(term, whole, capitals) {
-  const alternatives = term.split('|').filter(Boolean).map((alternative) => literal(fold(alternative, capitals)));
-  const body = `(?:${alternatives.join('|')})`;
-  const bounded = whole || term.includes('*');
-  return new RegExp(bounded ? `(?<!${wordChar})${body}(?!${wordChar})` : body, 'gu');
+// When every alternative begins and ends with an ASCII word character, "no word character
+// before or after" is the engine's own \b, which it runs much faster than a look-behind.
+const asciiWordAtEdges = (alternatives) => alternatives.every((alternative) => /^\w(?:.*\w)?$/su.test(alternative.replaceAll('*', '')));
+
+function termRegExp(term, whole, capitals, word = wordChar) {
+  const folded = term.split('|').filter(Boolean).map((alternative) => fold(alternative, capitals));
+  const body = `(?:${folded.map((alternative) => literal(alternative, word)).join('|')})`;
+  if (!whole && !term.includes('*')) return new RegExp(body, 'gu');
+  if (word === '\\w' && asciiWordAtEdges(folded)) return new RegExp(`\\b${body}\\b`, 'gu');
+  return new RegExp(`(?<!${word})${body}(?!${word})`, 'gu');
 }
 
 // The search plan for a request, or the SearchProblem that stops it.
@@ -159,11 +180,12 @@ export function prepare({ text, match = 'words', whole = false, capitals = false
   const unwanted = terms.filter((term) => lettersOf(term) && leaveOut(term));
   if (!wanted.length) return new SearchProblem('Add a word to look for, as well as the words to leave out.');
   const all = match === 'any' ? [wanted.join('|')] : wanted;
-  return {
-    raw: false,
-    all: all.map((term) => termRegExp(term, whole, capitals)),
-    none: unwanted.map((term) => termRegExp(term.slice(1), whole, capitals)),
-  };
+  const patterns = (word) => ({
+    all: all.map((term) => termRegExp(term, whole, capitals, word)),
+    none: unwanted.map((term) => termRegExp(term.slice(1), whole, capitals, word)),
+  });
+  const bounded = whole || terms.some((term) => term.includes('*'));
+  return { raw: false, ...patterns(wordChar), ascii: bounded ? patterns('\\w') : null };
 }
 
 function found(pattern, text) {
@@ -171,15 +193,19 @@ function found(pattern, text) {
   return pattern.test(text);
 }
 
-function matches(plan, text) {
-  for (let i = 0; i < plan.all.length; i += 1) if (!found(plan.all[i], text)) return false;
-  for (let i = 0; i < plan.none.length; i += 1) if (found(plan.none[i], text)) return false;
+// The patterns to test a compared text with: the plan's ASCII twins when it has them and the
+// text is ASCII only, which `plain` may tell when the caller worked it out before.
+const patternsFor = (plan, text, plain) => (plan.ascii && (plain ?? ascii.test(text)) ? plan.ascii : plan);
+
+function matches({ all, none }, text) {
+  for (let i = 0; i < all.length; i += 1) if (!found(all[i], text)) return false;
+  for (let i = 0; i < none.length; i += 1) if (found(none[i], text)) return false;
   return true;
 }
 
 // The readable text in pieces, each marked when a match covers it. Characters are folded one
 // by one so that every folded character knows the readable character it came from.
-function partsOf(text, plan, capitals) {
+function partsOf(text, plan, capitals, plain) {
   const shown = readable(text);
   const convert = plan.raw ? straighten : (char) => fold(char, capitals);
   let folded = '';
@@ -196,7 +222,7 @@ function partsOf(text, plan, capitals) {
     at += char.length;
   }
   const marked = new Uint8Array(shown.length);
-  for (const pattern of plan.all) {
+  for (const pattern of patternsFor(plan, folded, plain === false ? false : undefined).all) {
     pattern.lastIndex = 0; // matchAll starts where the last test left off
     for (const hit of folded.matchAll(pattern)) {
       if (hit[0].length) marked.fill(1, starts[hit.index], ends[hit.index + hit[0].length - 1]);
@@ -212,9 +238,13 @@ function partsOf(text, plan, capitals) {
   return parts;
 }
 
+// Whether a compared text is ASCII only, worked out once by callers that keep their texts.
+export const asciiOnly = (text) => ascii.test(text);
+
 // Runs a request over the items, in order. `texts`, when given, holds the items' compared
-// texts (`comparedForm` of the request) made earlier by the caller.
-export function search(items, request, { from = 0, size = 100 } = {}, texts) {
+// texts (`comparedForm` of the request) made earlier by the caller, and `plain` whether each
+// of them is ASCII only (false keeps that item on the every-alphabet patterns).
+export function search(items, request, { from = 0, size = 100 } = {}, texts, plain) {
   const plan = prepare(request);
   if (plan instanceof SearchProblem) throw plan;
   const form = comparedForm(request);
@@ -224,11 +254,12 @@ export function search(items, request, { from = 0, size = 100 } = {}, texts) {
   let index = 0;
   for (const item of items) {
     const compared = texts ? texts[index] : form(item.text);
+    const isPlain = plain?.[index];
     index += 1;
-    if (!matches(plan, compared)) continue;
+    if (!matches(patternsFor(plan, compared, isPlain), compared)) continue;
     if (total >= from && total < from + size) {
       const { text, ...fields } = item;
-      hits.push({ ...fields, parts: partsOf(text, plan, request.capitals) });
+      hits.push({ ...fields, parts: partsOf(text, plan, request.capitals, isPlain) });
     }
     total += 1;
     if (item.book) books.add(item.book);

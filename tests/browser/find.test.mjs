@@ -82,3 +82,19 @@ test('a worker that cannot load fails the search with the message to restart', a
   const seen = await page.evaluate(() => outcome(find({ text: 'word', area: 'all' }, { items: [{ text: 'word' }] })));
   assert.equal(seen, 'failed: The search could not start. Close the reader and open it again.');
 });
+
+test('the worker fetches a built-in Bible itself, and a Bible it cannot fetch fails the search', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    library.bibles.set('kjv', { id: 'kjv', books: [] }); // the worker does not take the page's copy
+    const found = await outcome(find({ text: 'Methuselah', area: 'all' }, { ids: ['kjv'] }));
+    return found.total;
+  });
+  assert.equal(seen, 6);
+  await page.route('**/bibles/nya.json', (route) => route.fulfill({ status: 404, body: '' }));
+  const failed = await page.evaluate(async () => {
+    library.bibles.set('nya', { id: 'nya', books: [] });
+    return outcome(find({ text: 'Mulungu', area: 'all' }, { ids: ['nya'] }));
+  });
+  assert.equal(failed, 'failed: The search could not finish. Try different words.');
+});

@@ -1,7 +1,13 @@
 // The matcher: the search plan made from a request, and the hits with their marked parts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { search, verses, readable, SearchProblem } from '../../src/js/search.js';
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import * as matcher from '../../src/js/search.js';
+import { buildBible } from '../../src/js/usfm.js';
+import { requests, same } from '../support/search-sameness.mjs';
+
+const { search, verses, readable, SearchProblem } = matcher;
 
 const items = [
   { id: 'both', book: '1CO', text: 'And now abideth faith, hope, charity' },
@@ -137,4 +143,15 @@ test('verses of two Bibles: areas, and one book counted once', () => {
   assert.equal(result.books, 1);
   assert.deepEqual(result.hits[0], { bible: 'kjv', book: 'JHN', name: 'John', chapter: 1, from: '1',
     parts: [['In the ', false], ['beginning', true], [' was', false]] });
+});
+
+test('ASCII verses searched the fast way give the same totals, hits and marked parts as the every-alphabet way', async () => {
+  const bibles = await Promise.all(['nya', 'kjv'].map(async (id) => JSON.parse(await readFile(`src/bibles/${id}.json`, 'utf8'))));
+  for (const folder of await readdir(path.join('data', 'fixtures'))) {
+    const place = path.join('data', 'fixtures', folder);
+    const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
+    bibles.push({ id: folder, ...buildBible(await Promise.all(files.map((f) => readFile(path.join(place, f), 'utf8'))), {}) });
+  }
+  const items = [...verses(bibles, 'all', () => false)];
+  for (const request of requests) assert.equal(same(matcher, items, request), null, JSON.stringify(request));
 });

@@ -42,6 +42,21 @@ void enable_feature(WebKitSettings* settings, const char* identifier) {
   webkit_feature_list_unref(features);
 }
 
+// Without a GPU, WebKit's GL painting runs on Mesa's software renderer, slower and larger
+// than WebKit's own CPU painting; with one, GL painting stays. Read before the web process starts.
+void paint_on_cpu_without_gpu() {
+  const char* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  bool gpu = !(software && *software && g_strcmp0(software, "0") != 0);
+  if (gpu) {
+    gpu = false;
+    if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
+      while (const char* name = g_dir_read_name(devices)) gpu = gpu || g_str_has_prefix(name, "renderD");
+      g_dir_close(devices);
+    }
+  }
+  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 // A reply the page waits for, answered once from the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -84,6 +99,9 @@ WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSo
       commands_(std::move(commands)),
       to_main_(std::move(to_main)),
       context_(webkit_web_context_new()) {
+  paint_on_cpu_without_gpu();
+  // One page from the program itself: no cache of other pages to keep.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
   // Secure and CORS-enabled, but never local: module scripts would then fail to load.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

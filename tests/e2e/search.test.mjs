@@ -1,0 +1,28 @@
+// The search's fast forms for ASCII verses in the real window's engine (JavaScriptCore), whose
+// own \w, \W and \b must take what the every-alphabet forms take on those verses.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { startReader } from '../support/webdriver.mjs';
+import { requests, same } from '../support/search-sameness.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+
+test('ASCII verses searched the fast way find the same in the real window as the every-alphabet way', async () => {
+  const reader = await startReader(binary);
+  try {
+    await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+    const differences = await reader.run(`
+      const done = arguments[arguments.length - 1];
+      const same = ${same.toString()};
+      (async (requests) => {
+        const matcher = await import('/js/search.js');
+        const { library } = await import('/js/library.js');
+        const items = [...matcher.verses([library.bibles.get('nya'), library.bibles.get('kjv')], 'all', () => false)];
+        return requests.map((request) => [JSON.stringify(request), same(matcher, items, request)]).filter(([, found]) => found);
+      })(arguments[0]).then(done, (error) => done([['page', String(error)]]));`, requests);
+    assert.deepEqual(differences, []);
+  } finally {
+    await reader.quit();
+  }
+});

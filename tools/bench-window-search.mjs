@@ -1,0 +1,85 @@
+// Prints how fast the search runs in the real window (JavaScriptCore) through js/find and its
+// worker, over both built-in Bibles, next to a floor measured in the same run: the engine's own
+// regular expressions (the words as typed, no every-alphabet forms) tested on the same texts.
+//   tests/support/with-desktop node tools/bench-window-search.mjs [rounds]
+import path from 'node:path';
+import { startReader } from '../tests/support/webdriver.mjs';
+
+const rounds = Number(process.argv[2] ?? 9);
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+const queries = [
+  ['lord god', 'words'],
+  ['the people', 'words'],
+  ['Methuselah', 'words'],
+  ['son of man', 'phrase'],
+  ['faith chikhulup*', 'any'],
+  ['faith.*works', 'pattern'],
+  ['\\bsanct\\w*', 'pattern'],
+  ['\\w*ness\\b', 'pattern'],
+  ['\\b(seven|seventy) \\w+', 'pattern'],
+  ['^And God said', 'pattern'],
+  ['\\d+', 'pattern'],
+];
+
+// Runs an async function body in the page and hands back what it returns.
+const inPage = (reader, body, arg) => reader.run(`
+  const done = arguments[arguments.length - 1];
+  (async (arg) => { ${body} })(arguments[0]).then(done, (error) => done({ failed: String(error) }));`, arg);
+
+const reader = await startReader(binary);
+try {
+  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  const first = await inPage(reader, `
+    const { find } = await import('/js/find.js');
+    const start = performance.now();
+    const searching = find({ text: 'faith', match: 'words', whole: false, capitals: false, area: 'all' }, { ids: ['nya', 'kjv'] });
+    const held = performance.now() - start;
+    await searching;
+    return { ms: performance.now() - start, held };`);
+  console.log(`first search after start: ${first.ms.toFixed(0)} ms, of which the page's own thread was held ${first.held.toFixed(0)} ms`);
+  console.log(`median of ${rounds} rounds, nya and kjv, whole Bible (floor: the engine's own expressions on the same texts):`);
+  for (const [text, match] of queries) {
+    const row = await inPage(reader, `
+      const { find } = await import('/js/find.js');
+      const { library } = await import('/js/library.js');
+      const { comparedForm, verses } = await import('/js/search.js');
+      const { text, match, rounds } = arg;
+      const request = { text, match, whole: false, capitals: false, area: 'all' };
+      const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+      const form = comparedForm(request);
+      const texts = [...verses(['nya', 'kjv'].map((id) => library.bibles.get(id)), 'all', () => false)].map((item) => form(item.text));
+      const escape = (words) => words.replace(/[\\\\^$.*+?()[\\]{}|/]/g, '\\\\$&');
+      const typed = match === 'pattern' ? text : text.toLowerCase();
+      const terms = match === 'pattern' ? [typed] : match === 'phrase' ? [escape(typed)]
+        : match === 'any' ? [typed.split(' ').map((word) => escape(word.replaceAll('*', ''))).join('|')]
+        : typed.split(' ').map(escape);
+      const plain = terms.map((term) => new RegExp(term, match === 'pattern' ? 'giu' : 'gu'));
+      const floor = () => {
+        const start = performance.now();
+        let total = 0;
+        for (const compared of texts) {
+          if (plain.every((pattern) => { pattern.lastIndex = 0; return pattern.test(compared); })) total += 1;
+        }
+        return [performance.now() - start, total];
+      };
+      const result = await find(request, { ids: ['nya', 'kjv'] }); // the first of a form makes its texts
+      const ours = [];
+      const floors = [];
+      let plainTotal = 0;
+      for (let i = 0; i < rounds; i += 1) {
+        const start = performance.now();
+        await find(request, { ids: ['nya', 'kjv'] });
+        ours.push(performance.now() - start);
+        const [ms, total] = floor();
+        floors.push(ms);
+        plainTotal = total;
+      }
+      return { verses: result.total, plainTotal, ms: median(ours), floor: median(floors) };`, { text, match, rounds });
+    if (row.failed) throw new Error(row.failed);
+    console.log(`  ${match.padEnd(8)}${text.padEnd(24)}${String(row.verses).padStart(6)} verses` +
+      `${row.ms.toFixed(1).padStart(9)} ms   floor${row.floor.toFixed(1).padStart(8)} ms (${row.plainTotal} verses)` +
+      `   ${(row.ms / row.floor).toFixed(2).padStart(6)} ×`);
+  }
+} finally {
+  await reader.quit();
+}

@@ -1,0 +1,29 @@
+// A blank WebKitGTK 6.0 window showing one line of text: what the start-up benchmark compares
+// the reader with, since every web view pays for starting WebKit's own processes.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+namespace {
+
+constexpr const char* page =
+    "<!doctype html><meta charset=utf-8><body style=\"margin: 0; padding: 160px 48px; font: 18px serif\">"
+    "In the beginning God created the heaven and the earth.</body>";
+
+void activate(GtkApplication* app, gpointer) {
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_default_size(window, 1200, 820);
+  GtkWidget* view = webkit_web_view_new();
+  gtk_window_set_child(window, view);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
+  gtk_window_present(window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GtkApplication* app = gtk_application_new("org.velmora.BlankWindow", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_object_unref(app);
+  return status;
+}
