@@ -36,7 +36,7 @@ test('the window carries the class and icon its desktop entry names', async () =
 test('the desktop tells study and backup files by their names and opens them with the reader', async () => {
   for (const [name, type] of [['x.biblestudy', 'application/x-biblestudy'], ['x.biblebackup', 'application/x-biblebackup']]) {
     const file = path.join(folder, name);
-    await writeFile(file, '{"type":"bible-study","format":1}');
+    await writeFile(file, '{}'); // JSON, so only the name tells it from other JSON files
     // As GNOME's desktop would: xdg-mime asks GLib's database there.
     assert.equal(run('xdg-mime', ['query', 'filetype', file], { XDG_CURRENT_DESKTOP: 'GNOME' }), type, name);
     assert.equal(run('xdg-mime', ['query', 'default', type]), entryName, type);
