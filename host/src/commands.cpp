@@ -6,9 +6,10 @@
 namespace velmora {
 
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
-                  const DownloadSettings& downloads) {
-  dispatcher.add("start", Runs::on_main_thread,
-                 [&reader, &services](const Call&) -> Result { return start_reader(reader, services); });
+                  const DownloadSettings& downloads, const UpdateSettings& updates) {
+  dispatcher.add("start", Runs::on_main_thread, [&reader, &services, offered = !updates.endpoint.empty()](const Call&) -> Result {
+    return start_reader(reader, services, offered);
+  });
   dispatcher.add("open_folder", Runs::on_main_thread, [&reader, &services](const Call&) -> Result {
     open_reader_folder(reader, services);
     return nullptr;
@@ -32,6 +33,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     return save_copy(services, call.text("name"), call.text("text"));
   });
   add_download_command(dispatcher, downloads);
+  add_update_commands(dispatcher, reader, updates);
 }
 
 }  // namespace velmora

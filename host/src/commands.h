@@ -5,10 +5,11 @@
 #include "dispatcher.h"
 #include "platform/platform.h"
 #include "reader.h"
+#include "updates.h"
 
 namespace velmora {
 
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
-                  const DownloadSettings& downloads = {});
+                  const DownloadSettings& downloads = {}, const UpdateSettings& updates = configured_updates());
 
 }  // namespace velmora

@@ -59,6 +59,9 @@ class Dispatcher {
   // Called on the main thread; `reply` is always answered on the main thread.
   void dispatch(const std::string& name, Call call, Reply reply);
 
+  // See WorkerPool::finish_within.
+  bool finish_within(std::chrono::milliseconds grace) { return workers_.finish_within(grace); }
+
  private:
   struct Command {
     Runs runs;

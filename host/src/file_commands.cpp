@@ -22,7 +22,7 @@ Json read_reader_file(Reader& reader, const std::string& name) {
   const fs::path path = reader.folder.with([&](const fs::path& folder) { return path_for(folder, name); });
   std::error_code missing;
   if (!fs::exists(path, missing)) return nullptr;
-  const std::string text = with_os_errors([&] { return platform::read_whole_file(path); });
+  const std::string text = reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
   if (!is_valid_utf8(text)) throw CommandError("stream did not contain valid UTF-8");
   return text;
 }
@@ -53,7 +53,7 @@ platform::FileFilter save_filter(platform::Services& services, const std::string
 bool save_copy(platform::Services& services, const std::string& name, const std::string& text) {
   const auto chosen = services.choose_save_file(name, save_filter(services, name));
   if (!chosen) return false;
-  with_os_errors([&] { platform::write_whole_file(*chosen, text, false); });
+  with_os_errors([&] { platform::write_whole_file(*chosen, text); });
   return true;
 }
 

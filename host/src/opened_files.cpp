@@ -28,28 +28,30 @@ bool is_shared_file_name(std::string_view component) {
 }
 
 std::optional<std::string> read_text(const fs::path& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);  // follows links
-  if (error || size > opened_file_limit) return std::nullopt;
   try {
-    std::string text = platform::read_whole_file(path);
+    std::string text = platform::read_whole_file(path, opened_file_limit);
     if (is_valid_utf8(text)) return text;
-  } catch (const std::system_error&) {
+  } catch (const std::runtime_error&) {  // missing, unreadable, not a file or too large
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments, const fs::path& working_folder) {
-  std::vector<OpenedFile> files;
+void read_opened_files(const std::vector<std::string>& arguments, const fs::path& working_folder,
+                       const std::function<void(OpenedFile)>& take) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const fs::path argument = arguments[i];
     const std::string name = argument.filename().string();
     if (!is_shared_file_name(name)) continue;
     const fs::path path = argument.is_absolute() ? argument : working_folder / argument;
-    if (auto text = read_text(path)) files.push_back({to_valid_utf8(name), std::move(*text)});
+    if (auto text = read_text(path)) take({to_valid_utf8(name), std::move(*text)});
   }
+}
+
+std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments, const fs::path& working_folder) {
+  std::vector<OpenedFile> files;
+  read_opened_files(arguments, working_folder, [&files](OpenedFile file) { files.push_back(std::move(file)); });
   return files;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ inline constexpr std::uintmax_t opened_file_limit = 20'971'520;
 // taken from `working_folder`. Everything else is skipped without a word.
 std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& arguments,
                                             const std::filesystem::path& working_folder);
+// The same selection, handing each file to `take` as soon as it has been read.
+void read_opened_files(const std::vector<std::string>& arguments, const std::filesystem::path& working_folder,
+                       const std::function<void(OpenedFile)>& take);
 
 Json to_json(const OpenedFile& file);
 

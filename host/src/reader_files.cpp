@@ -35,7 +35,8 @@ std::vector<std::string> list_bible_names(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator entry(folder / "bibles", error), end; !error && entry != end; entry.increment(error)) {
     const std::string file = entry->path().filename().string();
-    if (!is_valid_utf8(file)) continue;
+    std::error_code unknown;
+    if (!is_valid_utf8(file) || !entry->is_regular_file(unknown)) continue;
     std::string name = "bibles/" + file;
     if (is_reader_file_name(name)) names.push_back(std::move(name));
   }
@@ -47,8 +48,13 @@ fs::path temporary_path_for(const fs::path& target) { return fs::path(target).re
 void safe_write(const fs::path& target, std::string_view bytes) {
   const fs::path temporary = temporary_path_for(target);
   with_os_errors([&] {
-    platform::write_whole_file(temporary, bytes, true);
-    fs::rename(temporary, target);
+    platform::write_new_file(temporary, bytes);
+    std::error_code error, ignored;
+    fs::rename(temporary, target, error);
+    if (error) {
+      fs::remove(temporary, ignored);
+      throw std::system_error(error);
+    }
   });
   // The new content is already in place; a file system that cannot flush a folder
   // (some removable drives) must not turn a good write into a reported failure.

@@ -1,6 +1,7 @@
 // The reader's own file names, the paths they stand for, and the safe write.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dispatcher.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -27,6 +29,22 @@ auto with_os_errors(Step&& step) {
   }
 }
 
+// More than any reader file can need; a read past it is refused rather than exhausting memory.
+inline constexpr std::uintmax_t reader_file_limit = 104'857'600;
+
+// Reads reader file `name` with `read`, turning the system's error or a refused special
+// or oversized file into the command failure the reader sees.
+template <class Read>
+auto reading(std::string_view name, Read&& read) {
+  try {
+    return with_os_errors(read);
+  } catch (const platform::Refused& refused) {
+    throw CommandError(std::string(name) + (refused.why == platform::Refused::Why::too_large
+                                                ? " is larger than 100 MB and could not be opened."
+                                                : " is not an ordinary file and could not be opened."));
+  }
+}
+
 // "settings.json", "notes.json", "studies.json", or "bibles/" + a stem of a-z, 0-9 and "-"
 // + ".json"; exact, with nothing around it.
 bool is_reader_file_name(std::string_view name);
@@ -34,16 +52,18 @@ bool is_reader_file_name(std::string_view name);
 // The path `name` stands for inside `folder`, or nothing when the name is not allowed.
 std::optional<std::filesystem::path> reader_file_path(const std::filesystem::path& folder, std::string_view name);
 
-// "bibles/" + each entry of the folder's `bibles` folder that makes a reader file name,
-// in the order the file system lists them; nothing when that folder cannot be listed.
+// "bibles/" + each regular file (or link to one) in the folder's `bibles` folder whose name
+// makes a reader file name, in the order the file system lists them; nothing when that
+// folder cannot be listed.
 std::vector<std::string> list_bible_names(const std::filesystem::path& folder);
 
 // notes.json is written through notes.part beside it; a name without extension gains ".part".
 std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 
-// Writes through the temporary file, flushed to the disk, renamed over the target and the
-// rename flushed: the target always has its old or its new content, even after a power
-// loss. Throws CommandError with the system's text.
+// Writes through a new temporary file, flushed to the disk, renamed over the target and
+// the rename flushed: the target always has its old or its new content, even after a power
+// loss, and a failed write leaves no temporary file. A target that is a link is replaced,
+// never written through. Throws CommandError with the system's text.
 void safe_write(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace velmora

@@ -43,11 +43,11 @@ std::vector<std::string> components(const std::string& path) {
 
 fs::path remembered_folder(const Places& at) {
   try {
-    const std::string text = platform::read_whole_file(at.record);
+    const std::string text = platform::read_whole_file(at.record, reader_file_limit);
     if (!is_valid_utf8(text)) return at.standard;
     const auto folder = trim_white_space(text);
     return folder.empty() ? at.standard : fs::path(std::string(folder));
-  } catch (const std::system_error&) {
+  } catch (const std::runtime_error&) {  // the system's error, or not a readable file
     return at.standard;
   }
 }
@@ -67,9 +67,10 @@ Json change_record(const fs::path& folder, bool standard, std::string_view kind)
 
 void copy_file(const fs::path& from, const fs::path& to, const std::string& name, const CopyFiles& files) {
   const auto source = reader_file_path(from, name), copy = reader_file_path(to, name);
-  const std::string bytes = files.read(*source);
+  const std::string bytes = reading(name, [&] { return files.read(*source); });
   files.write(*copy, bytes);
-  if (files.read(*copy) != bytes) throw CommandError(name + " was not copied correctly.");
+  if (reading(name, [&] { return files.read(*copy); }) != bytes)
+    throw CommandError(name + " was not copied correctly.");
 }
 
 // Removes what was copied, then the old folders if that left them empty; the user's own
@@ -84,7 +85,7 @@ void tidy(const fs::path& old, const std::vector<std::string>& names) {
 }  // namespace
 
 CopyFiles real_copy_files() {
-  return {[](const fs::path& path) { return with_os_errors([&] { return platform::read_whole_file(path); }); },
+  return {[](const fs::path& path) { return platform::read_whole_file(path, reader_file_limit); },
           [](const fs::path& path, std::string_view bytes) { safe_write(path, bytes); }};
 }
 
@@ -105,7 +106,7 @@ const fs::path& folder_in_use(const fs::path& folder) {
   return folder;
 }
 
-Json start_reader(Reader& reader, platform::Services& services) {
+Json start_reader(Reader& reader, platform::Services& services, bool updates) {
   const Places at = places(services);
   const fs::path folder = remembered_folder(at);
   const bool standard = same_folder(folder, at.standard);
@@ -120,7 +121,7 @@ Json start_reader(Reader& reader, platform::Services& services) {
               {"standard", standard},
               {"missing", missing},
               {"version", settings::version},
-              {"updates", !settings::update_endpoint.empty()},
+              {"updates", updates},
               {"opened", std::move(opened)}};
 }
 

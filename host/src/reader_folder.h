@@ -31,7 +31,7 @@ std::vector<std::string> reader_files_present(const std::filesystem::path& folde
 // The folder in use; throws when `start` has not set it yet.
 const std::filesystem::path& folder_in_use(const std::filesystem::path& folder);
 
-Json start_reader(Reader& reader, platform::Services& services);
+Json start_reader(Reader& reader, platform::Services& services, bool updates);
 
 // Moves the reader files into `target` (or takes up the files already there) and answers
 // the folder-change record. Holds the folder lock throughout.

@@ -25,7 +25,4 @@ inline constexpr int window_min_height = 480;
 inline constexpr std::string_view content_security_policy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'";
 
-// The update server's manifest; the page offers updates while one is configured.
-inline constexpr std::string_view update_endpoint = "https://updates.velmora.org/updates/latest.json";
-
 }  // namespace velmora::settings

@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -9,11 +12,14 @@
 #include "platform/platform.h"
 #include "reader.h"
 #include "settings.h"
+#include "worker_pool.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::size_t worker_threads = 4;
+// How long a closed reader waits for commands still at work (a write being flushed).
+constexpr std::chrono::seconds exit_grace{3};
 
 platform::WindowSettings main_window() {
   return {.label = std::string(settings::window_label),
@@ -30,22 +36,28 @@ struct Running {
   std::unique_ptr<Reader> reader;
   std::unique_ptr<Dispatcher> dispatcher;
   platform::Window* window = nullptr;
+  WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
+
+  bool finish_within(std::chrono::milliseconds grace) {
+    return handovers.finish_within(grace) && (!dispatcher || dispatcher->finish_within(grace));
+  }
 };
 
 }  // namespace
 
-int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads) {
+int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads,
+               UpdateSettings updates) {
   const auto desktop = platform::make_desktop();
   Running running;  // after the desktop, so it ends first
   platform::Lifecycle lifecycle{
       // The desktop has taken the single-instance lock and registered its services
       // (single instance, opener, dialogs, updater) before this runs.
       .first_launch =
-          [&running, page, &downloads](platform::Desktop& desktop, const platform::Launch& launch) {
+          [&running, page, &downloads, &updates](platform::Desktop& desktop, const platform::Launch& launch) {
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             running.dispatcher = std::make_unique<Dispatcher>(
                 [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
-            add_commands(*running.dispatcher, *running.reader, desktop, downloads);
+            add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
             try {
               running.window = &desktop.open_window(
                   main_window(), [page](std::string_view path) { return serve_page_file(page, path); },
@@ -58,15 +70,34 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
             }
             return 0;
           },
+      // Files of many megabytes are read off the main thread, and each event goes out once
+      // its file is read, one per turn of the loop so that the window answers in between.
       .later_launch =
-          [&running](const platform::Launch& launch) {
+          [&running, &desktop](const platform::Launch& launch) {
             if (!running.window) return;
-            for (const auto& file : select_opened_files(launch.arguments, launch.working_folder))
-              running.window->send_event("shared-file", to_json(file));
-            running.window->bring_forward();
+            running.handovers.submit([&running, &desktop, launch] {
+              const auto on_window = [&running, &desktop](std::function<void(platform::Window&)> action) {
+                auto done = std::make_shared<std::promise<void>>();
+                auto sent = done->get_future();
+                desktop->run_on_main([&running, action = std::move(action), done] {
+                  action(*running.window);
+                  done->set_value();
+                });
+                sent.wait();
+              };
+              read_opened_files(launch.arguments, launch.working_folder, [&on_window](OpenedFile file) {
+                on_window([payload = to_json(file)](platform::Window& window) {
+                  window.send_event("shared-file", payload);
+                });
+              });
+              on_window([](platform::Window& window) { window.bring_forward(); });
+            });
           },
   };
-  return desktop->run(settings::application_id, argc, argv, std::move(lifecycle));
+  const int status = desktop->run(settings::application_id, argc, argv, std::move(lifecycle));
+  // A command stuck on a file or the network must not keep the closed reader running.
+  if (!running.finish_within(exit_grace)) std::_Exit(status);
+  return status;
 }
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <queue>
@@ -86,6 +88,22 @@ TEST(Dispatcher, TasksOverlapAndFailuresCarryTheirMessage) {
   loop.pump_until([&] { return waited.given() && signalled.given(); });
   EXPECT_EQ(waited.failure, "That file name is not allowed.");
   EXPECT_EQ(std::get<Bytes>(*signalled.result), (Bytes{1, 2, 3}));
+}
+
+// A closed reader ends even while a task hangs, but only after the queued ones ran.
+TEST(WorkerPool, FinishingRunsTheQueuedTasksButDoesNotWaitForAStuckOne) {
+  {
+    WorkerPool pool(2);
+    std::atomic<int> done = 0;
+    for (int i = 0; i < 20; ++i) pool.submit([&done] { ++done; });
+    EXPECT_TRUE(pool.finish_within(std::chrono::minutes(1)));
+    EXPECT_EQ(done, 20);
+  }
+  std::promise<void> release;
+  WorkerPool pool(1);
+  pool.submit([stuck = release.get_future().share()] { stuck.wait(); });
+  EXPECT_FALSE(pool.finish_within(std::chrono::milliseconds(50)));
+  release.set_value();  // so the pool can be destroyed
 }
 
 }  // namespace

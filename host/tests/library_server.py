@@ -9,9 +9,14 @@ folder given, prints "port N", then answers /Scriptures/<id>_usfm.zip by the id:
   short       declares 1,000 bytes, sends 100 and hangs up
   stall       declares 1,000 bytes, sends 100, then the rest only 30 s later
   pair-N      like sized-N once two pair requests are in at the same time
-Body byte i is i % 251. After each request it prints the path and "complete", or
-"cut" and the body bytes written when the client went away first."""
+  any other   the zip <id>_usfm.zip of the folder when a test put one there, else 404
+Body byte i is i % 251. It also serves the update server's files from the folder's
+"updates" folder at /updates/<name>: with their length, or without it when the name has
+"unsized" in it; a package (".deb") only to a request that asks for application/octet-stream.
+After each request it prints the path and "complete", or "cut" and the body bytes written
+when the client went away first."""
 import http.server
+import os
 import select
 import ssl
 import subprocess
@@ -56,7 +61,10 @@ class Library(http.server.BaseHTTPRequestHandler):
         self.sent = 0
         outcome = 'complete'
         try:
-            self.answer(self.path.removeprefix('/Scriptures/').removesuffix('_usfm.zip'))
+            if self.path.startswith('/updates/'):
+                self.update_file(self.path.removeprefix('/updates/'))
+            else:
+                self.answer(self.path.removeprefix('/Scriptures/').removesuffix('_usfm.zip'))
             self.wfile.flush()
         except (Cut, OSError):
             outcome = f'cut {self.sent}'
@@ -86,7 +94,25 @@ class Library(http.server.BaseHTTPRequestHandler):
                 self.wait_for_client_to_go()
                 self.body(1000)
         else:
+            self.file(f'{folder}/{id}_usfm.zip')
+
+    def file(self, name, sized=True):
+        if not os.path.isfile(name):
             self.head(404, 0)
+            return
+        with open(name, 'rb') as data:
+            body = data.read()
+        self.head(200, len(body) if sized else None)
+        self.wfile.write(body)
+        self.sent = len(body)
+
+    def update_file(self, name):
+        if '/' in name:
+            self.head(404, 0)
+        elif name.endswith('.deb') and self.headers.get('Accept') != 'application/octet-stream':
+            self.head(406, 0)
+        else:
+            self.file(os.path.join(folder, 'updates', name), sized='unsized' not in name)
 
     def head(self, status, length):
         self.send_response(status)

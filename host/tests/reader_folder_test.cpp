@@ -45,7 +45,7 @@ class Folders : public testing::Test {
  protected:
   Folders() { services.data = temp / "data"; }
 
-  Json start() { return start_reader(reader, services); }
+  Json start() { return start_reader(reader, services, true); }
   fs::path standard() const { return temp / "data" / "library"; }
   fs::path record() const { return temp / "data" / "folder.txt"; }
   fs::path in_use() {

@@ -1,16 +1,29 @@
 // The reader as the real-window tests run it: Bibles come from the address in
-// READER_TEST_LIBRARY, and only the certificates in READER_TEST_CERTIFICATES are trusted.
-// The reader people install is built without this file and never reads either.
+// READER_TEST_LIBRARY, updates from the manifest at READER_TEST_UPDATES, signed by the key
+// in READER_TEST_UPDATE_KEY and handed to the command in READER_TEST_INSTALLER, and only the
+// certificates in READER_TEST_CERTIFICATES are trusted. The reader people install is built
+// without this file and never reads any of them.
 #include <cstdlib>
+#include <sstream>
 
 #include "page_files.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {
   velmora::DownloadSettings downloads;
+  velmora::UpdateSettings updates = velmora::configured_updates();
   if (const char* address = std::getenv("READER_TEST_LIBRARY")) downloads.library.address = address;
-  if (const char* certificates = std::getenv("READER_TEST_CERTIFICATES"))
+  if (const char* certificates = std::getenv("READER_TEST_CERTIFICATES")) {
     downloads.https.trusted_certificates = certificates;
+    updates.https.trusted_certificates = certificates;
+  }
+  if (const char* endpoint = std::getenv("READER_TEST_UPDATES")) updates.endpoint = endpoint;
+  if (const char* key = std::getenv("READER_TEST_UPDATE_KEY")) updates.public_key = key;
+  if (const char* installer = std::getenv("READER_TEST_INSTALLER")) {
+    updates.installer.clear();
+    std::istringstream words(installer);
+    for (std::string word; words >> word;) updates.installer.push_back(word);
+  }
   return velmora::run_reader({velmora::embedded_page_files, velmora::embedded_page_file_count}, argc, argv,
-                             std::move(downloads));
+                             std::move(downloads), std::move(updates));
 }

@@ -9,8 +9,10 @@ import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
-import { about, folderMissing } from './settings-panel.js';
+import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
+import { openNotes, openSharedText, saveBackup, studyTexts } from './notes-panel.js';
+import { openStudies } from './studies-panel.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -206,6 +208,7 @@ export function go(to, { keepPanel = false } = {}) {
   settings.save({ at: { book: to.book, chapter: to.chapter } });
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
+  if (panelView === 'settings') openSettings(); // its audio link follows the chapter
   if (!to.from) page.focus({ preventScroll: true });
 }
 
@@ -267,7 +270,7 @@ function toolsBar(place, note) {
   const apply = (focus, change) => {
     notes.save(place, change);
     render({ keepScroll: true });
-    if (panelView === 'notes') ui.openNotes?.();
+    if (panelView === 'notes') openNotes();
     openTools(place, focus);
   };
   const choose = (color, focus) => {
@@ -321,7 +324,7 @@ function toolsBar(place, note) {
     button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
       { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
     el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
-    button('cta-verse-study', 'Study', () => ui.openStudies?.({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
+    button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
     el('button', {
       class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
       onclick: () => {
@@ -505,9 +508,26 @@ export function onKey(event) {
   }
 }
 
+// Adds the Bible files chosen in the hidden file input and says how it went.
+export async function addBible(input) {
+  const files = [...input.files];
+  if (!files.length) return;
+  $('bibles').close();
+  say('Adding the Bible…');
+  try {
+    const bible = await library.addFrom(files);
+    refresh();
+    openSettings();
+    say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
+  } catch (error) {
+    say(error?.message || 'That Bible could not be added.', true);
+  }
+  input.value = '';
+}
+
 function togglePanel(view, openView) {
   if (panelView === view) closePanel();
-  else openView?.();
+  else openView();
 }
 
 function listen() {
@@ -517,9 +537,12 @@ function listen() {
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
     refresh();
+    if (panelView === 'settings') openSettings();
   });
-  $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', ui.openNotes));
-  $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', ui.openStudies));
+  $('cta-bar-settings').addEventListener('click', () => togglePanel('settings', openSettings));
+  $('cta-bar-update').addEventListener('click', showUpdate);
+  $('cta-bar-notes').addEventListener('click', () => togglePanel('notes', openNotes));
+  $('cta-bar-studies').addEventListener('click', () => togglePanel('studies', openStudies));
   $('cta-panel-close').addEventListener('click', closePanel);
   $('search').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -528,6 +551,7 @@ function listen() {
     else openSearch();
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
+  $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }
@@ -566,6 +590,21 @@ function listen() {
   });
   document.addEventListener('keydown', onKey);
   darkScheme.addEventListener('change', applyLook);
+  listenForSharedFiles();
+}
+
+// Study and backup files, chosen with the hidden chooser or opened with the running reader.
+export async function openFile(input) {
+  const [file] = input.files;
+  if (!file) return;
+  const text = await file.text();
+  input.value = '';
+  openSharedText(text);
+}
+
+function listenForSharedFiles() {
+  $('shared-file').addEventListener('change', (event) => openFile(event.currentTarget));
+  host.onSharedFile((file) => openSharedText(file.text));
 }
 
 // ——— Start ———
@@ -579,6 +618,11 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
+  openSettings,
+  openNotes,
+  openStudies,
+  studyTexts,
+  saveBackup,
   bible: (id = settings.main) => library.get(id),
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],
@@ -603,6 +647,9 @@ export async function begin() {
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     refresh();
     listen(); // only a page that started takes presses, so a failed start writes nothing
+    for (const file of start.opened ?? []) openSharedText(file.text);
+    // A quiet look for a newer version; one that fails waits for the next start.
+    if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});
   } catch (error) {
     console.error(error);
     page.replaceChildren(el('div', { class: 'sheet plain' },

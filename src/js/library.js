@@ -1,6 +1,10 @@
 // The page's one registry of Bibles: the two built in, and those the reader added.
 import { addedBibles } from './store.js';
 import { forget } from './find.js';
+import { host } from './host.js';
+import { readZip } from './zip.js';
+import { scriptureLibrary } from './scripture-library.js';
+import { buildBible, checkBible } from './usfm.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
 const alphabets = [
@@ -13,6 +17,66 @@ export function scriptOf(bible) {
   const chapter = bible.books[0]?.chapters.find((verses) => verses?.length) ?? [];
   const sample = chapter.slice(0, 5).map((verse) => verse.t).join(' ');
   return alphabets.find(([, letters]) => letters.test(sample))?.[0] ?? '';
+}
+
+const notPackage = 'That file could not be read as a Bible package.';
+const isText = (name) => /\.(usfm|sfm)$/i.test(name);
+const isNotice = (name) => /copr\.html?$/i.test(name);
+
+// Cut by characters, never through the middle of one.
+const cut = (text, length) => [...text].slice(0, length).join('');
+
+// Host failures arrive as plain message strings; callers get errors either way.
+const asError = (error) => (error instanceof Error ? error : new Error(String(error)));
+
+// The added Bible's id part: lower case, runs of other characters made "-", no "added-" of its own.
+export const slug = (text) =>
+  text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^(?:added-+|-+)/, '').replace(/-+$/, '') || 'bible';
+
+// The entries of a library zip or of loose USFM files, by name, in reading order.
+async function entries(files) {
+  if (/\.zip$/i.test(files[0].name)) return readZip(await files[0].arrayBuffer(), (name) => isText(name) || isNotice(name));
+  return new Map(await Promise.all(files.map(async (file) => [file.name, await file.text()])));
+}
+
+async function fromUsfm(files, known) {
+  const found = [...(await entries(files))];
+  const notice = found.find(([name]) => isNotice(name));
+  const page = notice && new DOMParser().parseFromString(notice[1], 'text/html');
+  const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
+  const copyright = page ? cut((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
+  const texts = found.filter(([entry]) => isText(entry)).map(([, text]) => text);
+  return checkBible(buildBible(texts, { name, ...known, copyright }));
+}
+
+async function fromPackage(file) {
+  let bible;
+  try {
+    bible = JSON.parse(await file.text());
+  } catch {
+    throw new Error(notPackage);
+  }
+  return checkBible(bible);
+}
+
+// The stored form: the header keys in their order, then the books; nothing else is kept.
+function storedForm(bible) {
+  const text = (key, fallback = '') => {
+    const value = bible[key];
+    return (typeof value === 'string' || typeof value === 'number') && value !== '' ? String(value) : fallback;
+  };
+  const name = text('name', 'Added Bible');
+  return {
+    format: 1,
+    id: `added-${slug(text('id', name))}`,
+    name,
+    short: cut(text('short', name), 60),
+    lang: text('lang'),
+    ...(bible.dir === 'rtl' && { dir: 'rtl' }),
+    copyright: text('copyright'),
+    license: text('license'),
+    books: bible.books,
+  };
 }
 
 async function pageFile(path) {
@@ -86,6 +150,38 @@ export const library = {
     if (bible.dir === 'rtl') look.dir = 'rtl';
     if (bible.script) look['data-script'] = bible.script;
     return look;
+  },
+
+  // Adds the chosen files (a package, a USFM zip or loose USFM files) as a stored Bible.
+  async addFrom(files, known = {}) {
+    try {
+      const bible = storedForm(/\.json$/i.test(files[0].name) ? await fromPackage(files[0]) : await fromUsfm(files, known));
+      await addedBibles.add(bible);
+      const replaced = this.bibles.has(bible.id);
+      this.bibles.set(bible.id, { ...bible, added: true });
+      if (replaced) forget();
+      return bible;
+    } catch (error) {
+      throw asError(error);
+    }
+  },
+
+  // Fetches a catalogue row's USFM zip through the host and adds it as the library names it.
+  async download(item, onProgress) {
+    let bytes;
+    try {
+      bytes = await host.downloadBible(item.id, onProgress);
+    } catch (error) {
+      throw asError(error);
+    }
+    return this.addFrom([new File([bytes], `${item.id}_usfm.zip`)], {
+      id: item.id,
+      name: item.name,
+      short: item.name,
+      lang: item.lang,
+      dir: item.dir,
+      license: `${item.license}. ${item.copyright}. From ${scriptureLibrary.name}.`,
+    });
   },
 
   async remove(id) {

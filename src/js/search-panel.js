@@ -54,7 +54,7 @@ function summary({ total, books }, inNotes) {
 // The reader's notes, then the studies' texts, as the items of the "notes" area.
 function noteItems() {
   const own = notes.list.map((note) => ({ id: note.id, text: [note.title, note.text, note.words?.quote].filter(Boolean).join(' · ') }));
-  return [...own, ...(ui.studyTexts?.() ?? [])];
+  return [...own, ...ui.studyTexts()];
 }
 
 function row(hit, number, several) {
@@ -66,10 +66,10 @@ function row(hit, number, several) {
       el('span', ui.look(hit.bible), marked(hit.parts)),
       several && el('span', { class: 'quiet' }, ui.bible(hit.bible).short));
   }
-  if (hit.study) return entry(() => ui.openStudies?.({ study: hit.study }), hit.title, el('span', null, marked(hit.parts)));
+  if (hit.study) return entry(() => ui.openStudies({ study: hit.study }), hit.title, el('span', null, marked(hit.parts)));
   const note = notes.get(hit.id);
   const { book, chapter, from, to, words } = note;
-  const press = book ? () => ui.go({ book, chapter, from, to, words }, { keepPanel: true }) : () => ui.openNotes?.({ edit: note.id });
+  const press = book ? () => ui.go({ book, chapter, from, to, words }, { keepPanel: true }) : () => ui.openNotes({ edit: note.id });
   return entry(press, book ? ui.label(note) : 'Note', el('span', { class: 'my-note' }, marked(hit.parts)));
 }
 

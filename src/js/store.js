@@ -3,7 +3,7 @@
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
 import { BOOK_CODES } from './usfm.js';
-import { cleanColor } from './colors.js';
+import { cleanColor, isCustom, ownColors } from './colors.js';
 
 const defaults = () => ({
   colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
@@ -102,11 +102,14 @@ export const notes = {
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
     this.list = this.list.filter((note) => note !== existing);
     if (noteFields.some((field) => field in record)) this.list.push(record);
-    queueWrite('notes.json', JSON.stringify(this.list));
+    this.write();
     return record;
   },
   remove(id) {
     this.list = this.list.filter((note) => note.id !== id);
+    this.write();
+  },
+  write() {
     queueWrite('notes.json', JSON.stringify(this.list));
   },
 };
@@ -232,11 +235,14 @@ export const addedBibles = {
     return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
+  // Straight to the host, past the write queue: the caller waits until the file is there.
+  add: (bible) => host.write(`bibles/${bible.id}.json`, JSON.stringify(bible)),
 };
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
 const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
-const cleanId = (value) => (typeof value === 'string' && /^[A-Za-z0-9-]{4,64}$/.test(value) ? value : newId());
+const isId = (value) => typeof value === 'string' && /^[A-Za-z0-9-]{4,64}$/.test(value);
+const cleanId = (value) => (isId(value) ? value : newId());
 const cleanUpdated = (value) => cut(value, 40) || now();
 const asList = (value) => (Array.isArray(value) ? value : []);
 const asNumber = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
@@ -289,4 +295,90 @@ export function cleanStudy(raw) {
     id: cleanId(raw.id), updated: cleanUpdated(raw.updated), title: cut(raw.title, 200), by: cut(raw.by, 200),
     about: cut(raw.about, 20000), steps,
   };
+}
+
+// ——— Exchange files: a study passed to someone else, and a backup of everything ———
+
+const exchangeText = (value) => JSON.stringify(value, null, 1);
+
+export const studyFile = (study) => exchangeText({ type: 'bible-study', format: 1, study });
+
+export const backupFile = (bibles) => exchangeText({
+  type: 'bible-notes-backup', format: 1, made: now(), notes: notes.list, colors: settings.colors,
+  studies: { list: studies.list, answers: studies.answers }, bibles,
+});
+
+function cleanAnswer(raw) {
+  const record = isObject(raw) ? raw : {};
+  const steps = Object.entries(isObject(record.steps) ? record.steps : {}).map(([step, entry]) =>
+    [step, { text: cut(entry?.text, 20000), done: entry?.done === true }]);
+  return { at: asNumber(record.at), steps: Object.fromEntries(steps) };
+}
+
+function cleanBackup(raw) {
+  const shared = isObject(raw.studies) ? raw.studies : {};
+  const studyOrNothing = (study) => {
+    try {
+      return [cleanStudy(study)];
+    } catch {
+      return []; // a broken study is left out; the rest still comes in
+    }
+  };
+  return {
+    kind: 'backup',
+    notes: asList(raw.notes).map(cleanNote).filter(Boolean),
+    colors: asList(raw.colors).map(cleanColor).filter(Boolean),
+    studies: asList(shared.list).flatMap(studyOrNothing),
+    // Answers are kept under study ids, so a key no study could have is left out.
+    answers: Object.fromEntries(Object.entries(isObject(shared.answers) ? shared.answers : {})
+      .filter(([id]) => isId(id)).map(([id, answer]) => [id, cleanAnswer(answer)])),
+    bibles: asList(raw.bibles).map((bible) => ({ id: cut(bible?.id, 80), name: cut(bible?.name, 200) })),
+  };
+}
+
+// Reads a study file or a backup file, cleaned; changes nothing.
+export function openShared(text) {
+  let raw;
+  try {
+    raw = JSON.parse(text);
+  } catch {
+    throw new Error('That file could not be read. Ask for it to be sent again.');
+  }
+  if (raw?.type === 'bible-study') return { kind: 'study', study: cleanStudy(raw.study) };
+  if (raw?.type === 'bible-notes-backup') return cleanBackup(raw);
+  throw new Error('That is not a Bible study or a notes backup from this reader.');
+}
+
+// Lays `incoming` over `list` item by item: new ones are added, and one that matches an
+// item already there takes its place only when it was changed later. Returns the count.
+function mergeLatest(list, incoming, matches) {
+  let count = 0;
+  for (const item of incoming) {
+    const i = list.findIndex((kept) => matches(kept, item));
+    if (i < 0) list.push(item);
+    else if (item.updated > list[i].updated) list[i] = item;
+    else continue;
+    count += 1;
+  }
+  return count;
+}
+
+// Merges an opened backup into the store, so that the copy changed last wins.
+export function addBackup(backup) {
+  const added = {
+    notes: mergeLatest(notes.list, backup.notes, (kept, note) => kept.id === note.id || (note.book && samePlace(kept, note))),
+    studies: mergeLatest(studies.list, backup.studies, (kept, study) => kept.id === study.id),
+  };
+  for (const [id, theirs] of Object.entries(backup.answers)) {
+    const mine = studies.answer(id);
+    const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
+    studies.answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+  }
+  notes.write();
+  const own = ownColors(settings.colors);
+  const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
+  const colors = [...new Set(custom)].slice(0, 4);
+  if (colors.join() !== own.join()) settings.save({ colors });
+  studies.write();
+  return added;
 }

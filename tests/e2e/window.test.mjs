@@ -48,7 +48,7 @@ test('start reports the standard folder and the launch files, then the page keep
   const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
   assert.deepEqual(keys, ['missing', 'opened']); // after the four the page starts its record with
   assert.deepEqual(first, {
-    folder: library, standard: true, missing: false, version: '0.2.1', updates: true,
+    folder: library, standard: true, missing: false, version: '0.2.1', updates: false,
     opened: [{ name: 'first.biblestudy', text: '{"title":"First"}' }],
   });
   assert.deepEqual((await inPage('return host.start();')).opened, []);
@@ -118,32 +118,55 @@ async function recordOpenedAddresses() {
   const opened = path.join(process.env.XDG_CACHE_HOME, 'opened-address');
   await mkdir(path.join(process.env.XDG_DATA_HOME, 'applications'), { recursive: true });
   await writeFile(path.join(process.env.XDG_DATA_HOME, 'applications', 'record-address.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Record\nExec=sh -c 'printf %s "$1" > ${opened}' sh %u\n` +
+    `[Desktop Entry]\nType=Application\nName=Record\nExec=sh -c 'echo "$1" >> ${opened}' sh %u\n` +
     'MimeType=x-scheme-handler/https;inode/directory;\n');
   await writeFile(path.join(process.env.XDG_CONFIG_HOME, 'mimeapps.list'),
     '[Default Applications]\nx-scheme-handler/https=record-address.desktop\ninode/directory=record-address.desktop\n');
   return async () => {
     for (let tries = 0; tries < 100; tries += 1) {
       const address = await readFile(opened, 'utf8').catch(() => '');
-      if (address) return unlink(opened).then(() => address);
+      if (address) return unlink(opened).then(() => address.trimEnd());
       await sleep(100);
     }
     return '';
   };
 }
 
+// A link on top of the page, for the reader's pointer to click.
+const addLink = (href, target) => reader.script(`
+  const link = document.createElement('a');
+  Object.assign(link, { id: 'test-link', href: arguments[0].href, target: arguments[0].target, textContent: 'outside' });
+  link.style.cssText = 'position: fixed; top: 40px; left: 40px; z-index: 10000; font-size: 30px; background: white';
+  document.getElementById('test-link')?.remove();
+  document.body.append(link);`, { href, target });
+
 test('a link to a new window opens in the system browser and the page stays', async () => {
   const openedAddress = await recordOpenedAddresses();
-  await reader.script(`
-    const link = document.createElement('a');
-    link.href = 'https://example.org/read?book=JHN';
-    link.target = '_blank';
-    link.textContent = 'outside';
-    document.body.append(link);
-    link.click();`);
+  await addLink('https://example.org/read?book=JHN', '_blank');
+  await reader.click('#test-link');
   assert.equal(await openedAddress(), 'https://example.org/read?book=JHN');
   assert.equal(await reader.get('/url'), 'app://main/index.html');
   assert.equal((await reader.get('/window/handles')).length, 1);
+});
+
+test('navigations a script makes open nothing; a clicked link still does', async () => {
+  const openedAddress = await recordOpenedAddresses();
+  await addLink('https://example.org/script?notes=1', '_blank');
+  await reader.script(`
+    const leak = 'https://example.org/leak?notes=n1';
+    document.getElementById('test-link').click();
+    window.open(leak + '&by=open');
+    const form = Object.assign(document.createElement('form'), { action: 'https://example.org/form', method: 'get' });
+    document.body.append(form);
+    form.submit();
+    document.head.append(Object.assign(document.createElement('meta'), { httpEquiv: 'refresh', content: '0;url=' + leak }));
+    setTimeout(() => { location.href = leak + '&by=location'; }, 50);`);
+  await sleep(500);  // lets the refresh and the timer run
+  await addLink('https://example.org/clicked', '');
+  await reader.click('#test-link');
+  // Had a script's address gone out, it would have been recorded before this one.
+  assert.equal(await openedAddress(), 'https://example.org/clicked');
+  assert.equal(await reader.get('/url'), 'app://main/index.html');
 });
 
 test('the reader folder opens in the file manager', async () => {

@@ -17,6 +17,9 @@ export async function startLibrary() {
   const port = /^port (\d+)$/.exec(first.value ?? '')?.[1];
   if (!port) throw new Error('the library server did not start');
   return {
+    // The folder it serves: its "updates" folder at /updates/, and zips a test puts there.
+    folder,
+    address: `https://127.0.0.1:${port}`,
     // The environment of the reader under test.
     env: {
       ...process.env,

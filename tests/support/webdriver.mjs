@@ -26,9 +26,17 @@ async function call(base, method, path, body) {
 }
 
 // Starts WebKitWebDriver and a session on `binary`; the session's window is the reader's.
-export async function startReader(binary, { args = [], env = process.env } = {}) {
+// With `attached`, the test starts the reader itself and the driver joins it through its
+// inspector server: such a session outlives a crash of the web process, which a session
+// the driver started ends.
+export async function startReader(binary, { args = [], env = process.env, attached = false } = {}) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const inspector = attached ? `127.0.0.1:${await freePort()}` : null;
+  const own = attached
+    ? spawn(binary, ['--automation', ...args], { env: { ...env, WEBKIT_INSPECTOR_SERVER: inspector }, stdio: 'ignore' })
+    : null;
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, ...(attached ? [`--target=${inspector}`] : [])],
+    { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   driver.stderr.on('data', (chunk) => { log += chunk; });
   const base = `http://127.0.0.1:${port}`;
@@ -41,15 +49,41 @@ export async function startReader(binary, { args = [], env = process.env } = {})
       await sleep(100);
     }
   }
-  const session = await call(base, 'POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } } },
-  });
-  const prefix = `/session/${session.sessionId}`;
+  const capabilities = attached ? {} : { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } };
+  async function newSession() {
+    for (let tries = 0; ; tries += 1) {
+      // An attached reader may not be listening yet.
+      const session = await call(base, 'POST', '/session', { capabilities: { alwaysMatch: capabilities } })
+        .catch((error) => { if (!attached || tries > 100) throw error; return sleep(100); });
+      if (session) return `/session/${session.sessionId}`;
+    }
+  }
+  let prefix = await newSession();
+  // The driver ends a session whose page crashed while it was asked something; on an
+  // attached reader a new session takes its place.
+  async function command(method, path, body) {
+    try {
+      return await call(base, method, prefix + path, body);
+    } catch (error) {
+      if (!attached || !error.message.includes('invalid session id')) throw error;
+      prefix = await newSession();
+      return call(base, method, prefix + path, body);
+    }
+  }
   const reader = {
-    get: (path) => call(base, 'GET', prefix + path),
+    get: (path) => command('GET', path),
     // Runs an async function body in the page; `arguments[0]` is `arg`.
-    run: (body, arg = null) => call(base, 'POST', prefix + '/execute/async', { script: body, args: [arg] }),
-    script: (body, arg = null) => call(base, 'POST', prefix + '/execute/sync', { script: body, args: [arg] }),
+    run: (body, arg = null) => command('POST', '/execute/async', { script: body, args: [arg] }),
+    script: (body, arg = null) => command('POST', '/execute/sync', { script: body, args: [arg] }),
+    // A click of the X server's pointer in the middle of the first element `css` finds: a
+    // reader's own click, which a script's click() is not (WebKitWebDriver clicks no element here).
+    async click(css) {
+      const { x, y } = await reader.script(`const box = document.querySelector(arguments[0]).getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`, css);
+      const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
+        { encoding: 'utf8' }).trim().split('\n');
+      execFileSync('xdotool', ['mousemove', '--window', window, String(x), String(y), 'click', '1']);
+    },
     async waitFor(body, what, timeout = 20000) {
       const until = Date.now() + timeout;
       for (;;) {
@@ -63,6 +97,7 @@ export async function startReader(binary, { args = [], env = process.env } = {})
     async quit() {
       await call(base, 'DELETE', prefix).catch(() => {});
       driver.kill();
+      own?.kill();
       for (let tries = 0; tries < 100; tries += 1) {
         try {
           execFileSync('pgrep', ['-f', binary]);

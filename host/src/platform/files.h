@@ -1,17 +1,34 @@
 // Whole-file reads and writes; failures are std::system_error with the system's code.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace velmora::platform {
 
-std::string read_whole_file(const std::filesystem::path& path);
+// A read refused before it could hang or exhaust the program: the path names no regular
+// file (a folder, a pipe, a device), or a file larger than the reader asked for.
+class Refused : public std::runtime_error {
+ public:
+  enum class Why { not_a_file, too_large };
+  explicit Refused(Why why);
+  Why why;
+};
 
-// Creates the file or empties it, then writes every byte; with `flush`, returns only
-// once the bytes are on the disk.
-void write_whole_file(const std::filesystem::path& path, std::string_view bytes, bool flush);
+// The whole of a regular file of at most `limit` bytes, links followed. Never opens a
+// pipe or a device, so it cannot block on one. Throws Refused or std::system_error.
+std::string read_whole_file(const std::filesystem::path& path, std::uintmax_t limit);
+
+// Creates the file or empties it, then writes every byte.
+void write_whole_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes what is at `path` (a file or a link, never a folder), creates a new file there
+// that cannot be a link or a file someone else made, writes every byte and flushes them
+// to the disk. When that fails, the new file is removed again.
+void write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Makes a rename inside `folder` last across a power loss.
 void flush_folder(const std::filesystem::path& folder);

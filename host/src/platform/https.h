@@ -40,8 +40,9 @@ enum class HttpsOutcome {
 class HttpsClient {
  public:
   virtual ~HttpsClient() = default;
-  // A plain GET of `address`; several threads may call it at once.
-  virtual HttpsOutcome get(const std::string& address, HttpsReceiver& receiver) = 0;
+  // A plain GET of `address`, with an Accept header when `accept` is given; several
+  // threads may call it at once.
+  virtual HttpsOutcome get(const std::string& address, HttpsReceiver& receiver, const std::string& accept = {}) = 0;
 };
 
 std::unique_ptr<HttpsClient> make_https_client(HttpsOptions options = {});

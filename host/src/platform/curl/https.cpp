@@ -45,7 +45,7 @@ class CurlClient final : public HttpsClient {
  public:
   explicit CurlClient(HttpsOptions options) : options_(std::move(options)) {}
 
-  HttpsOutcome get(const std::string& address, HttpsReceiver& receiver) override {
+  HttpsOutcome get(const std::string& address, HttpsReceiver& receiver, const std::string& accept) override {
     CURL* curl = curl_easy_init();
     if (!curl) return HttpsOutcome::failed;
     Transfer transfer{curl, receiver};
@@ -59,9 +59,12 @@ class CurlClient final : public HttpsClient {
       curl_easy_setopt(curl, CURLOPT_CAINFO, options_.trusted_certificates->c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_slist* headers = accept.empty() ? nullptr : curl_slist_append(nullptr, ("Accept: " + accept).c_str());
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK && !transfer.begun) transfer.begin();
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (transfer.stopped) return HttpsOutcome::stopped;
     return code == CURLE_OK ? HttpsOutcome::finished : HttpsOutcome::failed;
   }

@@ -57,23 +57,4 @@
   Object.defineProperty(window, 'velmoraHost', {
     value: Object.freeze({ invoke, channel, listen, deliver, emit }),
   });
-
-  // Links meant for a new window (or opened with Ctrl or Shift) go to the system's program.
-  const external = new Set(['http:', 'https:', 'mailto:', 'tel:']);
-  window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    const link = event.target instanceof Element ? event.target.closest('a[href], area[href]') : null;
-    if (!link) return;
-    const target = link.getAttribute('target') || document.querySelector('base[target]')?.getAttribute('target');
-    if (target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
-    let address;
-    try {
-      address = new URL(link.href, document.baseURI);
-    } catch {
-      return;
-    }
-    if (!external.has(address.protocol)) return;
-    event.preventDefault();
-    handlers['velmora-open'].postMessage(address.href);
-  });
 })();

@@ -36,9 +36,11 @@ bool has_flag(int argc, char** argv, const char* flag) {
 
 class GtkDesktop final : public Desktop {
  public:
+  // Always queued: once the loop has ended, GLib would otherwise run a worker's task on
+  // the worker itself, answering a window that is gone.
   void run_on_main(std::function<void()> task) override {
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer task) -> gboolean {
           (*static_cast<std::function<void()>*>(task))();
           return G_SOURCE_REMOVE;

@@ -15,8 +15,12 @@ namespace {
 constexpr const char* page_scheme = "app";
 constexpr const char* page_origin = "app://main/";
 constexpr const char* command_handler = "velmora";
-constexpr const char* link_handler = "velmora-open";
 constexpr const char* parked_prefix = "/~result/";
+// A page whose web process ends again this soon after being started again would only
+// keep ending (a page that runs out of memory as it opens).
+constexpr gint64 restart_window_us = 60 * G_USEC_PER_SEC;
+constexpr const char* stopped_message =
+    "The reading page stopped working. Everything you made is saved: close the reader and open it again.";
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -94,8 +98,6 @@ WebKitWebView* WebWindow::build(bool automation) {
   webkit_user_script_unref(script);
   g_signal_connect(content, "script-message-with-reply-received::velmora", G_CALLBACK(&WebWindow::on_command), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, command_handler, nullptr);
-  g_signal_connect(content, "script-message-received::velmora-open", G_CALLBACK(&WebWindow::on_open_link), nullptr);
-  webkit_user_content_manager_register_script_message_handler(content, link_handler, nullptr);
 
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
@@ -110,6 +112,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_object_unref(web_settings);
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_ended), this);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->parked_.clear();
@@ -130,10 +133,14 @@ WebKitWebView* WebWindow::build(bool automation) {
                    }),
                    this);
 
-  const std::string address = std::string(page_origin) + settings_.page;
-  webkit_web_view_load_uri(view_, address.c_str());
+  load_page();
   gtk_window_present(window_);
   return view_;
+}
+
+void WebWindow::load_page() {
+  const std::string address = std::string(page_origin) + settings_.page;
+  webkit_web_view_load_uri(view_, address.c_str());
 }
 
 // JSON results travel as text, since a value built natively would lose its key order.
@@ -215,11 +222,6 @@ gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, Web
   return TRUE;
 }
 
-void WebWindow::on_open_link(WebKitUserContentManager*, JSCValue* message, gpointer) {
-  g_autofree char* address = jsc_value_to_string(message);
-  if (address && is_external_address(address)) open_in_system(address);
-}
-
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -230,10 +232,33 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // The view never leaves the page and never opens a second window.
+  // The view never leaves the page and never opens a second window. Only the reader's own
+  // click or key hands an address to the system: a script's navigation (a form, a refresh,
+  // a changed location) could carry the reader's data with it.
   webkit_policy_decision_ignore(decision);
-  if (is_external_address(address)) open_in_system(address);
+  if (webkit_navigation_action_is_user_gesture(action) && is_external_address(address)) open_in_system(address);
   return TRUE;
+}
+
+// Everything the reader made is already on disk, so a page whose process was killed or ran
+// out of memory simply starts again; a second end soon after shows a message instead of a
+// blank window.
+void WebWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* me = static_cast<WebWindow*>(self);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !me->window_) return;
+  const gint64 now = g_get_monotonic_time();
+  if (me->restarted_at_ == 0 || now - me->restarted_at_ > restart_window_us) {
+    me->restarted_at_ = now;
+    me->load_page();
+    return;
+  }
+  GtkWidget* message = gtk_label_new(stopped_message);
+  gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+  gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
+  gtk_widget_set_margin_start(message, 32);
+  gtk_widget_set_margin_end(message, 32);
+  me->view_ = nullptr;  // the window's new child takes the view's place and ends it
+  gtk_window_set_child(me->window_, message);
 }
 
 void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

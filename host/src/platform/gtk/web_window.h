@@ -31,6 +31,7 @@ class WebWindow final : public Window {
 
  private:
   WebKitWebView* build(bool automation);
+  void load_page();
   std::string reply_text(Result result);
   std::optional<ServedFile> find(const char* path);
   void call_page(const char* body, GVariant* arguments);
@@ -39,9 +40,9 @@ class WebWindow final : public Window {
   static void serve(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
-  static void on_open_link(WebKitUserContentManager*, JSCValue* message, gpointer);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
+  static void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_create_automated_view(WebKitAutomationSession*, gpointer self);
 
@@ -54,6 +55,7 @@ class WebWindow final : public Window {
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
+  gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 
 }  // namespace velmora::platform::gtk

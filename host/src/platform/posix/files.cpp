@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -34,35 +35,68 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
-
-std::string read_whole_file(const std::filesystem::path& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat facts {};
-  if (::fstat(file.get(), &facts) != 0) fail();
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(facts.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail();
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
+void check_readable(const struct stat& facts, std::uintmax_t limit) {
+  if (!S_ISREG(facts.st_mode)) throw Refused(Refused::Why::not_a_file);
+  if (static_cast<std::uintmax_t>(facts.st_size) > limit) throw Refused(Refused::Why::too_large);
 }
 
-void write_whole_file(const std::filesystem::path& path, std::string_view bytes, bool flush) {
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+void write_all(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) fail();
     done += static_cast<std::size_t>(put);
   }
-  if (flush && ::fsync(file.get()) != 0) fail();
+}
+
+}  // namespace
+
+Refused::Refused(Why why)
+    : std::runtime_error(why == Why::not_a_file ? "not a regular file" : "larger than allowed"), why(why) {}
+
+std::string read_whole_file(const std::filesystem::path& path, std::uintmax_t limit) {
+  // Opening a pipe waits for a writer, and some devices act when opened: look first.
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0) fail();
+  check_readable(facts, limit);
+  // Without blocking, in case the path was swapped for a pipe since the look.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (::fstat(file.get(), &facts) != 0) fail();
+  check_readable(facts, limit);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(facts.st_size));
+  char buffer[65536];
+  for (;;) {
+    // One byte past the limit tells a file that grew since it was looked at.
+    const std::size_t wanted = std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size() + 1);
+    const ssize_t got = ::read(file.get(), buffer, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail();
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) throw Refused(Refused::Why::too_large);
+  }
+  return bytes;
+}
+
+void write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  write_all(file.get(), bytes);
   file.close();
+}
+
+void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail();
+  // Something planted between the unlink and here makes the open fail, never followed.
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  try {
+    write_all(file.get(), bytes);
+    if (::fsync(file.get()) != 0) fail();
+    file.close();
+  } catch (const std::system_error&) {
+    ::unlink(path.c_str());  // a part-written file would keep a full disk full
+    throw;
+  }
 }
 
 void flush_folder(const std::filesystem::path& folder) {

@@ -1,0 +1,151 @@
+// "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
+import { host } from './host.js';
+import { $, el, icon, button, outside, megabytes, say } from './dom.js';
+import { ui } from './ui.js';
+import { library, slug } from './library.js';
+import { scriptureLibrary } from './scripture-library.js';
+import { settings } from './store.js';
+
+const SHOWN = 60;
+const HOLDS = { all: 'Whole Bible', new: 'New Testament', part: 'Some books' };
+const count = new Intl.NumberFormat('en');
+
+// Kept while the dialog is closed: the last search, running downloads and failed ones.
+let query = '';
+let catalog;
+const working = new Map();
+const failed = new Map();
+
+// The form all matching uses: lower case, accents dropped.
+const plain = (text) => text.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+
+const searchText = (row) => {
+  row.search ??= plain([row.language, row.native, row.name, row.title, row.id].join(' '));
+  return row.search;
+};
+
+// The rows for a search text, with the status line to show above them.
+function listing(text) {
+  const words = plain(text).split(/\s+/).filter(Boolean);
+  if (!words.length) {
+    const rows = catalog.first.map((id) => catalog.bibles.find((row) => row.id === id)).filter(Boolean);
+    return { rows, status: 'A few to start with:' };
+  }
+  const found = catalog.bibles
+    .filter((row) => words.every((word) => searchText(row).includes(word)))
+    .sort((a, b) => Number(!plain(a.language).startsWith(words[0])) - Number(!plain(b.language).startsWith(words[0])));
+  let status = `${count.format(found.length)} found`;
+  if (!found.length) status = 'None found. Try the language’s English name, such as “Telugu”.';
+  else if (found.length > SHOWN) status = `${count.format(found.length)} found, first ${SHOWN} shown. Type more to narrow it.`;
+  return { rows: found.slice(0, SHOWN), status };
+}
+
+const addedId = (row) => `added-${slug(row.id)}`;
+
+function choose(change) {
+  $('bibles').close();
+  settings.save(change);
+  ui.refresh();
+}
+
+function progressText(row, done, total) {
+  if (total && done >= total) return 'Adding to the reader…';
+  return `Downloading… ${megabytes(done)} of ${megabytes(total || row.size)}`;
+}
+
+async function get(row) {
+  failed.delete(row.id);
+  working.set(row.id, 'Starting…');
+  list();
+  try {
+    await library.download(row, (done, total) => {
+      if (!working.has(row.id)) return;
+      const text = progressText(row, done, total);
+      working.set(row.id, text);
+      const status = $(`get-${row.id}`);
+      if (status) status.textContent = text;
+    });
+  } catch (error) {
+    failed.set(row.id, error?.message || 'That Bible could not be added.');
+  }
+  working.delete(row.id);
+  list();
+  $(`cta-get-${row.id}`)?.focus();
+}
+
+function rowAction(row) {
+  if (working.has(row.id)) return el('p', { id: `get-${row.id}`, class: 'quiet', role: 'status' }, working.get(row.id));
+  const id = addedId(row);
+  if (library.bibles.get(id)?.added) {
+    return [
+      button(`cta-get-${row.id}`, 'Read it', () => choose({ main: id }), { class: 'btn solid small' }),
+      button(`cta-beside-${row.id}`, 'Show beside', () => choose({ second: id, compare: true }), { class: 'btn small' }),
+    ];
+  }
+  const away = !host.app;
+  return button(`cta-get-${row.id}`, `Download (${megabytes(row.size)})`, () => get(row),
+    { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader' });
+}
+
+function rowItem(row) {
+  const about = [row.language, row.native !== row.language && row.native, HOLDS[row.holds]].filter(Boolean).join(' · ');
+  return el('li', { class: 'bible-row' },
+    el('div', { class: 'about' },
+      el('strong', null, row.name),
+      el('p', { class: 'quiet' }, about),
+      el('details', null, el('summary', null, 'Copyright'),
+        el('p', { class: 'quiet' }, `${row.title}. ${row.copyright}. License: ${row.license}.`)),
+      failed.has(row.id) && el('p', { class: 'message error', role: 'alert' }, failed.get(row.id))),
+    el('div', { class: 'actions' }, rowAction(row)));
+}
+
+function list() {
+  const { rows, status } = listing(query);
+  $('bibles-status').textContent = status;
+  $('bibles-list').replaceChildren(...rows.map(rowItem));
+}
+
+function tip() {
+  const word = scriptureLibrary.name.toLowerCase().match(/[a-z0-9]+/)?.[0] ?? 'library';
+  return el('details', { class: 'tips' },
+    el('summary', null, 'I already have a Bible file'),
+    el('div', { class: 'tips-body' },
+      el('ol', null,
+        el('li', null, 'You need a “USFM” zip file. This is a common format for Bible texts.'),
+        el('li', null, 'To get one, open ', outside(scriptureLibrary.find, scriptureLibrary.name, `cta-bibles-${word}`),
+          ', which lists more than 1,500 versions. Choose a Bible, then choose “USFM” under the downloads.'),
+        el('li', null, 'Do not unzip it. Choose the zip file here.')),
+      el('p', { class: 'quiet' }, 'Other Bible programs’ files, such as e-Sword modules, do not work. Only add Bibles you are allowed to use.'),
+      button('cta-bibles-file', 'Choose a Bible file', () => $('bible-file').click(), { icon: 'folder-open' })));
+}
+
+export async function openBibles() {
+  try {
+    catalog = await library.catalog();
+  } catch (error) {
+    say(error?.message || 'The list of Bibles could not be opened.', true);
+    return;
+  }
+  const dialog = $('bibles');
+  const languages = new Set(catalog.bibles.map((row) => row.lang)).size;
+  const search = el('input', {
+    id: 'bibles-query', class: 'text-input', type: 'search', placeholder: 'Telugu, Swahili, Reina Valera…',
+    autocomplete: 'off', spellcheck: 'false', value: query,
+    oninput: (event) => { query = event.currentTarget.value; list(); },
+  });
+  dialog.replaceChildren(
+    el('header', null,
+      el('h2', { id: 'bibles-title' }, 'Get more Bibles'),
+      el('button', { class: 'btn icon-only', type: 'button', id: 'cta-bibles-close', 'aria-label': 'Close', title: 'Close',
+        onclick: () => dialog.close() }, icon('x'))),
+    el('div', { class: 'body' },
+      el('p', null, `Choose from ${count.format(catalog.bibles.length)} free Bibles and New Testaments in ${count.format(languages)} languages, from ${scriptureLibrary.name}.`),
+      el('p', { class: 'quiet' }, 'A download uses your internet data once. The size is on each button. After that, the Bible works without the internet.'),
+      el('div', { class: 'field' }, el('label', { for: 'bibles-query' }, 'Language or Bible name'), search),
+      el('p', { id: 'bibles-status', class: 'status', role: 'status' }),
+      el('ul', { id: 'bibles-list', class: 'hits' }),
+      tip()));
+  list();
+  if (!dialog.open) dialog.showModal();
+  search.focus();
+}

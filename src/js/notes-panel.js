@@ -1,0 +1,185 @@
+// The notes panel: everything the reader highlighted, saved or wrote, in Bible order, with
+// its filters, editor, print, readable copy and backups; and the opening of shared files.
+import { $, el, icon, button, say, sure } from './dom.js';
+import { ui } from './ui.js';
+import { notes, studies, backupFile, openShared, addBackup } from './store.js';
+import { printOut, saveReadable, saveFile, today } from './print.js';
+import { nameOf, paintOf } from './colors.js';
+
+const SHEET_TITLE = 'My Bible notes';
+
+// Kept for the life of the page, so closing and reopening the panel keeps them.
+const state = { kind: 'all', filter: '' };
+
+const KINDS = [
+  ['all', 'All', () => true],
+  ['text', 'Notes', (note) => note.text || note.title],
+  ['color', 'Highlights', (note) => note.color],
+  ['saved', 'Saved', (note) => note.saved],
+];
+
+const heading = (note) => (note.book ? ui.label(note) : note.title || 'Note');
+
+function quoteOf(note) {
+  if (note.words) return note.words.quote;
+  return note.book ? ui.passage(note).map((verse) => verse.text).join(' ') : '';
+}
+
+function listed() {
+  const [, , shows] = KINDS.find(([kind]) => kind === state.kind);
+  const wanted = state.filter.toLowerCase();
+  const searched = (note) => [note.title, note.text, note.book && ui.label(note), quoteOf(note)]
+    .filter(Boolean).join(' ').toLowerCase();
+  return notes.sorted().filter((note) => shows(note) && (!wanted || searched(note).includes(wanted)));
+}
+
+// The print sheet and readable copy of the notes.
+function sheet(list) {
+  return [
+    el('h1', null, SHEET_TITLE),
+    el('p', { class: 'quiet' }, today()),
+    list.map((note) => {
+      const quote = quoteOf(note);
+      return el('section', null, el('h2', null, heading(note)), quote && el('blockquote', null, quote),
+        note.text && el('p', { class: 'text' }, note.text));
+    }),
+  ];
+}
+
+function entry(note) {
+  const quote = quoteOf(note);
+  const head = [
+    el('b', null,
+      note.color && el('span', { class: 'dot', style: `--c: ${paintOf(note.color)}`, title: nameOf(note.color) }),
+      note.saved && icon('bookmark', 'flag'),
+      heading(note)),
+    quote && el('span', { class: 'clip quiet' }, quote),
+    note.text && el('span', { class: 'text' }, note.text),
+  ];
+  const remove = () => {
+    notes.remove(note.id);
+    ui.refresh();
+    openNotes();
+    say('Deleted.');
+  };
+  return el('li', { class: 'note-entry' },
+    note.book
+      ? el('button', { class: 'hit', type: 'button', id: `cta-notes-go-${note.id}`, onclick: () => ui.go(note, { keepPanel: true }) }, head)
+      : el('div', { class: 'hit' }, head),
+    el('div', { class: 'actions' },
+      button(`cta-notes-edit-${note.id}`, note.text ? 'Edit' : 'Write a note', () => openNotes({ edit: note.id }), { class: 'btn small' }),
+      button(`cta-notes-delete-${note.id}`, 'Delete', sure(remove), { class: 'btn small' })));
+}
+
+function editor(note) {
+  const free = !note.book;
+  const title = free && el('input', { id: 'note-title', class: 'text-input', value: note.title ?? '' });
+  const text = el('textarea', { id: 'note-text', class: 'text-input', rows: '6' });
+  text.value = note.text ?? '';
+  const save = (event) => {
+    event.preventDefault();
+    const written = text.value.trim();
+    const named = free ? title.value.trim() : '';
+    if (free && !written && !named) {
+      text.focus();
+      return;
+    }
+    notes.save(note.id ? { id: note.id } : {}, free ? { title: named, text: written } : { text: written });
+    ui.refresh();
+    openNotes();
+  };
+  ui.showPanel('notes', 'My notes', el('form', { class: 'group note-editor', onsubmit: save },
+    free ? el('div', { class: 'field' }, el('label', { for: 'note-title' }, 'Title'), title) : el('b', null, ui.label(note)),
+    el('div', { class: 'field' }, el('label', { for: 'note-text' }, 'Note'), text),
+    el('div', { class: 'actions' },
+      el('button', { class: 'btn solid', type: 'submit', id: 'cta-notes-save' }, 'Save note'),
+      button('cta-notes-cancel', 'Cancel', () => openNotes()))));
+  (free ? title : text).focus();
+}
+
+// Shows the list, or with `edit` ("new" or a note's id) the editor; `message` goes above the list.
+export function openNotes({ edit, message } = {}) {
+  const note = edit === 'new' ? {} : edit && notes.get(edit);
+  if (note) {
+    editor(note);
+    return;
+  }
+  const holder = el('div', { class: 'notes-list' });
+  const print = button('cta-notes-print', 'Print', () => printOut(SHEET_TITLE, ...sheet(listed()).flat()), { icon: 'printer' });
+  const readable = button('cta-notes-readable', 'Save a readable copy', () => saveReadable(SHEET_TITLE, ...sheet(listed()).flat()), { icon: 'file-text' });
+  const refilter = () => {
+    const shown = listed();
+    holder.replaceChildren(shown.length
+      ? el('ul', { class: 'hits' }, shown.map(entry))
+      : el('p', { class: 'status' }, notes.list.length ? 'Nothing matches.' : 'Nothing here yet. Click a verse, or drag across some words, then highlight it or write a note.'));
+    print.disabled = readable.disabled = !shown.length;
+  };
+  const kinds = notes.list.length > 0 && [
+    el('div', { class: 'field' }, el('span', { class: 'label', id: 'notes-show' }, 'Show'),
+      el('div', { class: 'choices', role: 'group', 'aria-labelledby': 'notes-show' }, KINDS.map(([kind, text]) =>
+        button(`cta-notes-${kind}`, text, () => {
+          state.kind = kind;
+          openNotes();
+          $(`cta-notes-${kind}`).focus();
+        }, { class: 'btn', 'aria-pressed': String(state.kind === kind) })))),
+    el('div', { class: 'field' }, el('label', { for: 'notes-find' }, 'Find in my notes'),
+      el('input', {
+        type: 'search', id: 'notes-find', class: 'text-input', placeholder: 'Find in my notes', value: state.filter,
+        oninput: (event) => { state.filter = event.target.value; refilter(); },
+      })),
+  ];
+  refilter();
+  ui.showPanel('notes', 'My notes',
+    message && el('p', { class: 'message', role: 'status' }, message),
+    el('div', { class: 'actions' }, button('cta-notes-new', 'New note', () => openNotes({ edit: 'new' }), { icon: 'plus' }), print),
+    kinds,
+    holder,
+    el('details', { class: 'tips' }, el('summary', { id: 'cta-notes-keep' }, 'Keep a copy or bring one back'),
+      el('div', { class: 'tips-body' },
+        el('p', null, 'A backup holds all your notes, highlights, studies and answers. Keep it on a USB stick or send it to yourself. After a new install, bring it back here. A readable copy opens in a web browser or Word.'),
+        el('div', { class: 'actions' },
+          button('cta-notes-backup', 'Save a backup', saveBackup, { icon: 'download' }),
+          button('cta-notes-import', 'Open a backup', () => $('shared-file').click(), { icon: 'folder-open' }),
+          readable))));
+}
+
+export function saveBackup() {
+  const added = ui.bibles().filter((bible) => bible.added).map(({ id, name }) => ({ id, name }));
+  return saveFile(`Bible notes ${today()}.biblebackup`, backupFile(added));
+}
+
+// A study file is offered in the studies panel; a backup is merged at once.
+export function openSharedText(text) {
+  let shared;
+  try {
+    shared = openShared(text);
+  } catch (error) {
+    say(error.message, true);
+    return;
+  }
+  if (shared.kind === 'study') {
+    ui.openStudies({ offered: shared.study });
+    return;
+  }
+  const added = addBackup(shared);
+  const have = new Set(ui.bibles().map((bible) => bible.id));
+  const missing = shared.bibles.filter((bible) => bible.id && !have.has(bible.id)).map((bible) => bible.name || bible.id);
+  ui.refresh();
+  let message = `${added.notes} notes and ${added.studies} studies were added or updated.`;
+  if (missing.length) message += ` You also had these Bibles: ${missing.join(', ')}. You can download them again in Settings.`;
+  openNotes({ message });
+}
+
+// The studies and answers as searchable items: one for each study, then one for each step.
+export function studyTexts() {
+  const joined = (...parts) => parts.filter(Boolean).join(' · ');
+  return studies.list.flatMap((study) => {
+    const answers = studies.answer(study.id).steps;
+    return [
+      { study: study.id, title: study.title, text: joined(study.title, study.about) },
+      ...study.steps.map((step, i) => ({
+        study: study.id, title: `${study.title}, step ${i + 1}`, text: joined(step.title, step.text, step.question, answers[i]?.text),
+      })),
+    ];
+  }).filter((item) => item.text);
+}

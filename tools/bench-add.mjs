@@ -1,0 +1,74 @@
+// Adds the KJV as a USFM zip (its 66 books, about 4.6 MB of USFM) through library.addFrom in
+// the real reader's web view, N times, and prints the time from the chosen file to the stored,
+// listed Bible, and the web process's peak resident memory while adding.
+//   tests/support/with-desktop node tools/bench-add.mjs [rounds]
+import { readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { gunzipSync } from 'node:zlib';
+import path from 'node:path';
+import { startReader } from '../tests/support/webdriver.mjs';
+import { makeZip } from '../tests/support/zip.mjs';
+import { kjvSources } from './bibles/kjv-source.mjs';
+import { BOOK_CODES } from '../src/js/usfm.js';
+
+const rounds = Number(process.argv[2] ?? 5);
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+
+const books = kjvSources(gunzipSync(readFileSync('data/kjv/engKJV2006eb.imp.gz')).toString('utf8'));
+const zip = makeZip([
+  { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
+  ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
+]);
+const usfmBytes = books.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
+console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6).toFixed(2)} MB of USFM in ${books.length} books`);
+
+const reader = await startReader(binary);
+await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+// The reader's own web process (under its sandbox), not that of another reader running here.
+function webProcessOf(root) {
+  const processes = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return [{ pid, parent: stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1], command: readFileSync(`/proc/${pid}/cmdline`, 'utf8') }];
+    } catch {
+      return [];
+    }
+  });
+  const family = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of processes) if (family.has(p.parent) && !family.has(p.pid)) grew = family.add(p.pid);
+  }
+  return processes.find((p) => family.has(p.pid) && p.command.startsWith('/usr/lib') && p.command.includes('WebKitWebProcess')).pid;
+}
+const web = webProcessOf(execFileSync('pgrep', ['-n', '-f', `^${binary}`], { encoding: 'utf8' }).trim());
+const status = () => readFileSync(`/proc/${web}/status`, 'utf8');
+const kib = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status())[1]);
+
+await reader.run(`const done = arguments[arguments.length - 1];
+  window.benchZip = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)); done(true);`, zip.toString('base64'));
+const times = [];
+let peak = 0;
+const before = kib('VmRSS');
+for (let i = 0; i < rounds; i += 1) {
+  writeFileSync(`/proc/${web}/clear_refs`, '5'); // restart the peak count
+  const seen = await reader.run(`const done = arguments[arguments.length - 1];
+    (async () => {
+      const { library } = await import('/js/library.js');
+      const { host } = await import('/js/host.js');
+      const start = performance.now();
+      const bible = await library.addFrom([new File([window.benchZip], 'engkjv_usfm.zip')]);
+      const listed = (await host.bibles()).includes('bibles/' + bible.id + '.json') && library.bibles.has(bible.id);
+      return { ms: performance.now() - start, listed, books: bible.books.length };
+    })().then(done, (error) => done({ error: String(error.message ?? error) }));`);
+  if (!seen.listed) throw new Error(`not added: ${JSON.stringify(seen)}`);
+  times.push(seen.ms);
+  peak = Math.max(peak, kib('VmHWM'));
+}
+await reader.quit();
+
+const sorted = [...times].sort((a, b) => a - b);
+const mib = (k) => `${(k / 1024).toFixed(0)} MiB`;
+console.log(`chosen zip to stored, listed Bible: median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, ` +
+  `fastest ${sorted[0].toFixed(0)} ms, slowest ${sorted.at(-1).toFixed(0)} ms (${rounds} rounds)`);
+console.log(`web process resident memory: ${mib(before)} before, peak ${mib(peak)} while adding`);
