@@ -6,7 +6,11 @@
 namespace velmora::settings {
 
 inline constexpr std::string_view product_name = "Velmora Bible Reader";
-inline constexpr std::string_view version = "0.2.1";
+// From the build's project version, the one place it is set.
+inline constexpr std::string_view version = READER_VERSION;
+inline constexpr int version_major = READER_VERSION_MAJOR;
+inline constexpr int version_minor = READER_VERSION_MINOR;
+inline constexpr int version_patch = READER_VERSION_PATCH;
 // Names the single-instance lock and the per-user application-data folder.
 inline constexpr std::string_view application_id = "org.velmora.BibleReader";
 

@@ -62,10 +62,13 @@ class GtkDesktop final : public Desktop {
     lifecycle_ = std::move(lifecycle);
     // Without a display GtkApplication ends the process while it registers, so that is
     // found out first and reported as a window that could not be opened.
+    // The desktop entry, the window's class and its icon all go by the application id.
+    g_set_prgname(application_id_.c_str());
     if (!gtk_init_check()) {
       g_autofree char* folder = g_get_current_dir();
       return lifecycle_.first_launch(*this, {{argv, argv + argc}, folder});
     }
+    gtk_window_set_default_icon_name(application_id_.c_str());
     automation_ = has_flag(argc, argv, automation_flag);
     g_autoptr(GtkApplication) app = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(app, "command-line", G_CALLBACK(&GtkDesktop::on_command_line), this);

@@ -294,7 +294,7 @@ void WebWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTermination
 void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(settings::product_name).c_str());
-  webkit_application_info_set_version(info, 0, 2, 1);
+  webkit_application_info_set_version(info, settings::version_major, settings::version_minor, settings::version_patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&WebWindow::on_create_automated_view), self);
