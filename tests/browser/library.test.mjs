@@ -12,6 +12,8 @@ async function pageWith(files) {
   const warnings = [];
   page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
   await page.goto(session.server.url);
+  // the page loads the library itself as it starts; the files are stored after that
+  await page.waitForFunction(() => document.querySelector('#page .scripture, #page > .sheet'));
   await page.evaluate(async (stored) => {
     const { host } = await import('/js/host.js');
     for (const [name, text] of Object.entries(stored)) await host.write(name, text);
