@@ -59,9 +59,13 @@ method(settings, 'save', (change) => {
   queueWrite('settings.json', text);
 });
 
-function replaceSettings(values) {
+// Stored keys that would replace the record's own operation or its prototype are no settings.
+const notSetting = (key) => key === 'save' || key === '__proto__';
+
+function replaceSettings(values = {}) {
   for (const key of Object.keys(settings)) delete settings[key];
-  Object.assign(settings, defaults(), values);
+  Object.assign(settings, defaults());
+  for (const [key, value] of Object.entries(values)) if (!notSetting(key)) settings[key] = value;
 }
 replaceSettings({});
 

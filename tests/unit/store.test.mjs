@@ -166,6 +166,17 @@ test('settings.json holds the record\'s keys in their order, then the others, nu
   assert.equal(localStorage.getItem('settings'), text);
 });
 
+test('stored keys that would replace the settings\' own operation or prototype are passed over', async () => {
+  files.set('settings.json', '{"save":1,"__proto__":{"theme":"dark"},"main":"kjv"}');
+  await loadStore();
+  assert.equal(settings.main, 'kjv');
+  assert.equal(Object.getPrototypeOf(settings), Object.prototype);
+  settings.save({ size: 17 });
+  await settle();
+  assert.equal(written('settings.json').size, 17);
+  assert.deepEqual(Object.keys(written('settings.json')).filter((key) => key === 'save' || key === '__proto__'), []);
+});
+
 const time = '2024-05-01T10:00:00.000Z';
 const note = (fields) => ({ id: 'n-1', updated: time, ...fields });
 const verseNote = (fields) => note({ book: 'GEN', chapter: 1, from: '1', to: '1', ...fields });
