@@ -42,10 +42,8 @@ void enable_feature(WebKitSettings* settings, const char* identifier) {
   webkit_feature_list_unref(features);
 }
 
-// Without a GPU, GL runs on Mesa's software renderer, slower and larger than painting on the
-// CPU: WebKit then paints the page on the CPU, and GTK draws the window with cairo instead of
-// keeping GL copies of every frame (about 80 MiB). With a GPU, GL painting stays. Both are read
-// before the web process starts and the window is first drawn.
+// Without a GPU, WebKit's GL painting runs on Mesa's software renderer, slower and larger
+// than WebKit's own CPU painting; with one, GL painting stays. Read before the web process starts.
 void paint_on_cpu_without_gpu() {
   const char* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   bool gpu = !(software && *software && g_strcmp0(software, "0") != 0);
@@ -56,9 +54,7 @@ void paint_on_cpu_without_gpu() {
       g_dir_close(devices);
     }
   }
-  if (gpu) return;
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
 // A reply the page waits for, answered once from the main thread.
