@@ -11,9 +11,9 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const runs = Number(process.argv[2] ?? 5);
-// The blank window twice: with WebKitGTK's defaults, and drawn the way the reader draws when
-// there is no GPU (WebKit painting on the CPU, GTK drawing by cairo).
-const onCpu = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', GSK_RENDERER: 'cairo' };
+// The blank window twice: with WebKitGTK's defaults, and painting on the CPU as the reader
+// does when there is no GPU.
+const onCpu = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
 const programs = [
   ['reader', path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader'), {}],
   ['blank window', path.resolve('build/blank-window'), {}],
