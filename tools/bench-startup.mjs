@@ -1,5 +1,5 @@
 // Starts the real reader and a blank WebKitGTK window (build/blank-window, with WebKitGTK's
-// defaults and again drawn on the CPU) in turn, N times each (run inside
+// defaults and again painting on the CPU) in turn, N times each (run inside
 // tests/support/with-desktop), and prints the medians of: exec → the first text painted and
 // exec → the text as it stays (both read from the screen by polling it with xwd), and the
 // proportional memory (PSS) of each one's whole process tree once it has settled.
