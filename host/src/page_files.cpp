@@ -46,4 +46,21 @@ std::optional<ServedFile> serve_page_file(std::span<const EmbeddedFile> table, s
   return ServedFile{std::string(content_type_for(path)), std::move(body)};
 }
 
+PageFiles::PageFiles(std::span<const EmbeddedFile> table, const std::vector<std::string>& ahead) : table_(table) {
+  for (const auto& path : ahead)
+    ahead_.emplace(path, std::async(std::launch::async, [table, path] { return serve_page_file(table, path); }));
+}
+
+std::optional<ServedFile> PageFiles::serve(std::string_view path) {
+  std::future<std::optional<ServedFile>> ready;
+  {
+    std::lock_guard hold(lock_);
+    const auto found = ahead_.find(path);
+    if (found == ahead_.end()) return serve_page_file(table_, path);
+    ready = std::move(found->second);
+    ahead_.erase(found);
+  }
+  return ready.get();
+}
+
 }  // namespace velmora

@@ -18,6 +18,8 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t worker_threads = 4;
+// The page's largest files, which it fetches at every start before it draws: the built-in Bibles.
+const std::vector<std::string> first_files = {"/bibles/kjv.json", "/bibles/nya.json"};
 // How long a closed reader waits for commands still at work (a write being flushed).
 constexpr std::chrono::seconds exit_grace{3};
 
@@ -59,8 +61,9 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
                 [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
             try {
+              auto files = std::make_shared<PageFiles>(page, first_files);
               running.window = &desktop.open_window(
-                  main_window(), [page](std::string_view path) { return serve_page_file(page, path); },
+                  main_window(), [files](std::string_view path) { return files->serve(path); },
                   [&running](const std::string& name, Call call, Reply reply) {
                     running.dispatcher->dispatch(name, std::move(call), std::move(reply));
                   });

@@ -47,4 +47,18 @@ TEST(PageFiles, UnknownExtensionsAreServedAsBytes) {
   EXPECT_EQ(velmora::content_type_for("/a.d/readme"), "application/octet-stream");
 }
 
+TEST(PageFiles, FilesInflatedAheadAreServedLikeAnyOtherEveryTime) {
+  velmora::PageFiles files(fixture(), {"/data.json", "/empty.txt", "/missing.json"});
+  for (int time = 0; time < 2; ++time) {
+    for (const std::string path : {"/data.json", "/empty.txt", "/index.html"}) {
+      SCOPED_TRACE(path);
+      const auto file = files.serve(path);
+      ASSERT_TRUE(file);
+      EXPECT_EQ(file->content_type, velmora::content_type_for(path));
+      EXPECT_EQ(file->body, on_disk(path));
+    }
+    EXPECT_FALSE(files.serve("/missing.json"));
+  }
+}
+
 }  // namespace
