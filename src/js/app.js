@@ -634,21 +634,6 @@ async function addSampleStudy() {
   studies.save(await response.json());
 }
 
-// An unseen row of a side-by-side chapter in the built-in Bibles' languages, laid out while the
-// Bibles are still on their way: WebKit decodes the reading faces and finds each language's
-// fonts then, instead of in the first drawing of the chapter.
-async function warmUp() {
-  const sample = el('div', { 'aria-hidden': 'true', style: 'position: absolute; visibility: hidden; contain: strict; width: 800px; height: 400px' },
-    el('h1', { class: 'chapter-title' }, 'Genesis 1'),
-    el('div', { class: 'scripture' }, el('div', { class: 'row' }, [['ny', 'Pachiyambi Mulungu'], ['en', 'In the beginning God']].map(([lang, text]) =>
-      el('div', { class: 'cell', lang }, el('span', { class: 'v' }, el('span', { class: 'num' }, '1'), `${text} `, el('i', null, text)))))));
-  page.append(sample);
-  sample.getBoundingClientRect(); // asks for the faces the sample uses
-  await Promise.all([...document.fonts].filter((face) => face.status === 'loading').map((face) => face.loaded.catch(() => {})));
-  sample.getBoundingClientRect(); // and now lays it out in them
-  sample.remove();
-}
-
 export async function begin() {
   try {
     const start = await host.start();
@@ -657,7 +642,7 @@ export async function begin() {
       page.replaceChildren(folderMissing(() => location.reload()));
       return;
     }
-    const [first] = await Promise.all([loadStore(), library.load(), warmUp()]);
+    const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     refresh();
