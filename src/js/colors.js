@@ -12,7 +12,7 @@ const own = /^#[0-9a-f]{6}$/;
 export function cleanColor(value) {
   if (typeof value !== 'string') return null;
   const color = value.trim().toLowerCase();
-  return named.has(color) || own.test(color) ? color : null;
+  return isColor(color) ? color : null;
 }
 
 export const isCustom = (color) => typeof color === 'string' && own.test(color);

@@ -203,11 +203,12 @@ function matches({ all, none }, text) {
   return true;
 }
 
-// The readable text in pieces, each marked when a match covers it. Characters are folded one
-// by one so that every folded character knows the readable character it came from.
-function partsOf(text, plan, capitals, plain) {
+// The readable text in pieces, each marked where one of `patterns` (those the item matched
+// with) covers it. Characters are folded one by one so that every folded character knows the
+// readable character it came from; folded so, a text is ASCII only when its compared form is.
+function partsOf(text, patterns, raw, capitals) {
   const shown = readable(text);
-  const convert = plan.raw ? straighten : (char) => fold(char, capitals);
+  const convert = raw ? straighten : (char) => fold(char, capitals);
   let folded = '';
   const starts = [];
   const ends = [];
@@ -222,7 +223,7 @@ function partsOf(text, plan, capitals, plain) {
     at += char.length;
   }
   const marked = new Uint8Array(shown.length);
-  for (const pattern of patternsFor(plan, folded, plain === false ? false : undefined).all) {
+  for (const pattern of patterns) {
     pattern.lastIndex = 0; // matchAll starts where the last test left off
     for (const hit of folded.matchAll(pattern)) {
       if (hit[0].length) marked.fill(1, starts[hit.index], ends[hit.index + hit[0].length - 1]);
@@ -254,12 +255,12 @@ export function search(items, request, { from = 0, size = 100 } = {}, texts, pla
   let index = 0;
   for (const item of items) {
     const compared = texts ? texts[index] : form(item.text);
-    const isPlain = plain?.[index];
+    const patterns = patternsFor(plan, compared, plain?.[index]);
     index += 1;
-    if (!matches(patternsFor(plan, compared, isPlain), compared)) continue;
+    if (!matches(patterns, compared)) continue;
     if (total >= from && total < from + size) {
       const { text, ...fields } = item;
-      hits.push({ ...fields, parts: partsOf(text, plan, request.capitals, isPlain) });
+      hits.push({ ...fields, parts: partsOf(text, patterns.all, plan.raw, request.capitals) });
     }
     total += 1;
     if (item.book) books.add(item.book);
