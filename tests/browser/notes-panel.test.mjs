@@ -12,13 +12,8 @@ const at = (book, chapter, from, to = from) => ({ book, chapter, from, to });
 
 // A page whose reader folder holds these notes and studies.
 async function open({ notes = [], studies } = {}) {
-  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
-  await page.evaluate(async (files) => {
-    const { host } = await import('/js/host.js');
-    for (const [name, value] of Object.entries(files)) if (value) await host.write(name, JSON.stringify(value));
-  }, { 'notes.json': notes, 'studies.json': studies });
-  await page.reload();
-  await page.waitForSelector('#page > .sheet');
+  const files = { 'notes.json': JSON.stringify(notes), ...(studies && { 'studies.json': JSON.stringify(studies) }) };
+  const page = await preview.open({ settings: { main: 'kjv', compare: false }, files });
   await page.click('#cta-bar-notes');
   return page;
 }
