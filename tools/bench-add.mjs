@@ -24,7 +24,7 @@ const usfmBytes = books.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
 console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6).toFixed(2)} MB of USFM in ${books.length} books`);
 
 const reader = await startReader(binary);
-await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+await reader.waitForPage();
 // The reader's own web process (under its sandbox), not that of another reader running here.
 function webProcessOf(root) {
   const list = processes();

@@ -16,7 +16,7 @@ const inPage = (reader, body, arg) => reader.run(`
 
 const reader = await startReader(binary);
 try {
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   const first = await inPage(reader, `
     const { find } = await import('/js/find.js');
     const start = performance.now();

@@ -20,7 +20,7 @@ function webProcesses() {
 test('a killed web process brings the same chapter back, with what the reader made', async () => {
   const reader = await startReader(binary, { attached: true });
   try {
-    await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+    await reader.waitForPage();
     // A verse and colour no other test of the desktop uses, as they share one reader folder.
     await reader.script('document.querySelector(".v[data-verse=\'3\']").click()');
     await reader.waitFor('return document.getElementById("cta-verse-purple") !== null', 'the verse tools');

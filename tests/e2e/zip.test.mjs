@@ -13,7 +13,7 @@ let reader;
 
 before(async () => {
   reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(() => reader?.quit());
 
