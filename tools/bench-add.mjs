@@ -2,11 +2,12 @@
 // the real reader's web view, N times, and prints the time from the chosen file to the stored,
 // listed Bible, and the web process's peak resident memory while adding.
 //   tests/support/with-desktop node tools/bench-add.mjs [rounds]
-import { readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
+import { processes, family } from '../tests/support/processes.mjs';
 import { makeZip } from '../tests/support/zip.mjs';
 import { kjvSources } from './bibles/kjv-source.mjs';
 import { BOOK_CODES } from '../src/js/usfm.js';
@@ -23,25 +24,14 @@ const usfmBytes = books.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
 console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6).toFixed(2)} MB of USFM in ${books.length} books`);
 
 const reader = await startReader(binary);
-await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+await reader.waitForPage();
 // The reader's own web process (under its sandbox), not that of another reader running here.
 function webProcessOf(root) {
-  const processes = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      return [{ pid, parent: stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1], command: readFileSync(`/proc/${pid}/cmdline`, 'utf8') }];
-    } catch {
-      return [];
-    }
-  });
-  const family = new Set([root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of processes) if (family.has(p.parent) && !family.has(p.pid)) grew = family.add(p.pid);
-  }
-  return processes.find((p) => family.has(p.pid) && p.command.startsWith('/usr/lib') && p.command.includes('WebKitWebProcess')).pid;
+  const list = processes();
+  const ours = family([root], list);
+  return list.find((p) => ours.has(p.pid) && p.command[0].startsWith('/usr/lib') && p.command.some((part) => part.includes('WebKitWebProcess'))).pid;
 }
-const web = webProcessOf(execFileSync('pgrep', ['-n', '-f', `^${binary}`], { encoding: 'utf8' }).trim());
+const web = webProcessOf(Number(execFileSync('pgrep', ['-n', '-f', `^${binary}`], { encoding: 'utf8' }).trim()));
 const status = () => readFileSync(`/proc/${web}/status`, 'utf8');
 const kib = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status())[1]);
 

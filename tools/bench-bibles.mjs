@@ -17,7 +17,7 @@ for (const file of files) {
 }
 
 const reader = await startReader(binary);
-await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+await reader.waitForPage();
 const times = await reader.run(`
   const done = arguments[arguments.length - 1];
   (async () => {

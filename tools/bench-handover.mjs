@@ -19,7 +19,7 @@ for (let i = 0; i < count; i += 1) {
   await writeFile(files.at(-1), text);
 }
 const reader = await startReader(binary);
-await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+await reader.waitForPage();
 await reader.script('window.received = 0; velmoraHost.listen("shared-file", () => { window.received += 1; });');
 
 let longest = 0;

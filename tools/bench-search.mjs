@@ -4,21 +4,9 @@
 //   node tools/bench-search.mjs [rounds]
 import { serveFolder } from '../tests/support/static-server.mjs';
 import { launchBrowser } from '../tests/support/browser.mjs';
+import { queries } from './bench-queries.mjs';
 
 const rounds = Number(process.argv[2] ?? 9);
-const queries = [
-  ['lord god', 'words'],
-  ['the people', 'words'],
-  ['Methuselah', 'words'],
-  ['son of man', 'phrase'],
-  ['faith chikhulup*', 'any'],
-  ['faith.*works', 'pattern'],
-  ['\\bsanct\\w*', 'pattern'],
-  ['\\w*ness\\b', 'pattern'],
-  ['\\b(seven|seventy) \\w+', 'pattern'],
-  ['^And God said', 'pattern'],
-  ['\\d+', 'pattern'],
-];
 
 const server = await serveFolder('src');
 const browser = await launchBrowser();

@@ -5,10 +5,11 @@
 // proportional memory (PSS) of each one's whole process tree once it has settled.
 //   tests/support/with-desktop node tools/bench-startup.mjs [runs]
 import { spawn, execFile } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { family } from '../tests/support/processes.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 // The blank window twice: with WebKitGTK's defaults, and painting on the CPU as the reader
@@ -56,22 +57,8 @@ function look(dump) {
 
 // The PSS in KiB of a process and everything it started.
 function treePss(root) {
-  const parents = new Map();
-  for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const tree = new Set([root]);
-  for (let grown = true; grown;) {
-    grown = false;
-    for (const [pid, parent] of parents) if (tree.has(parent) && !tree.has(pid)) { tree.add(pid); grown = true; }
-  }
   let total = 0;
-  for (const pid of tree) {
+  for (const pid of family([root])) {
     try {
       total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
     } catch {

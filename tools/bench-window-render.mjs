@@ -15,7 +15,7 @@ const cases = [
 
 const reader = await startReader(binary);
 try {
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   for (const [name, change] of cases) {
     const row = await reader.run(`
       const done = arguments[arguments.length - 1];

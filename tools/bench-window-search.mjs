@@ -4,22 +4,10 @@
 //   tests/support/with-desktop node tools/bench-window-search.mjs [rounds]
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
+import { queries } from './bench-queries.mjs';
 
 const rounds = Number(process.argv[2] ?? 9);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-const queries = [
-  ['lord god', 'words'],
-  ['the people', 'words'],
-  ['Methuselah', 'words'],
-  ['son of man', 'phrase'],
-  ['faith chikhulup*', 'any'],
-  ['faith.*works', 'pattern'],
-  ['\\bsanct\\w*', 'pattern'],
-  ['\\w*ness\\b', 'pattern'],
-  ['\\b(seven|seventy) \\w+', 'pattern'],
-  ['^And God said', 'pattern'],
-  ['\\d+', 'pattern'],
-];
 
 // Runs an async function body in the page and hands back what it returns.
 const inPage = (reader, body, arg) => reader.run(`
@@ -28,7 +16,7 @@ const inPage = (reader, body, arg) => reader.run(`
 
 const reader = await startReader(binary);
 try {
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   const first = await inPage(reader, `
     const { find } = await import('/js/find.js');
     const start = performance.now();

@@ -1,7 +1,7 @@
 // The notes panel in the browser preview, on notes written to the reader's files first.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPreview } from '../support/reader-page.mjs';
+import { startPreview, closeChecked } from '../support/reader-page.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -9,25 +9,13 @@ after(() => preview?.close());
 
 const T1 = '2025-01-01T10:00:00.000Z';
 const at = (book, chapter, from, to = from) => ({ book, chapter, from, to });
-const errors = new WeakMap();
 
 // A page whose reader folder holds these notes and studies.
 async function open({ notes = [], studies } = {}) {
-  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
-  errors.set(page, []);
-  page.on('pageerror', (error) => errors.get(page).push(error.message));
-  await page.evaluate(async (files) => {
-    const { host } = await import('/js/host.js');
-    for (const [name, value] of Object.entries(files)) if (value) await host.write(name, JSON.stringify(value));
-  }, { 'notes.json': notes, 'studies.json': studies });
-  await page.reload();
-  await page.waitForSelector('#page > .sheet');
+  const files = { 'notes.json': JSON.stringify(notes), ...(studies && { 'studies.json': JSON.stringify(studies) }) };
+  const page = await preview.open({ settings: { main: 'kjv', compare: false }, files });
   await page.click('#cta-bar-notes');
   return page;
-}
-async function close(page) {
-  await page.close();
-  assert.deepEqual(errors.get(page), []);
 }
 
 // What the panel lists: each entry's bold line and the texts below it.
@@ -57,7 +45,7 @@ test('with no notes the panel shows its actions, the empty message and the backu
     filter: null,
     section: 'Keep a copy or bring one back',
   });
-  await close(page);
+  await closeChecked(page);
 });
 
 test('the kind and the filter apply together; the filter ignores case but not accents', async () => {
@@ -96,7 +84,7 @@ test('the kind and the filter apply together; the filter ignores case but not ac
   await page.click('#cta-bar-notes');
   await page.click('#cta-bar-notes'); // the choices outlive the panel
   assert.deepEqual([await page.inputValue('#notes-find'), await page.getAttribute('#cta-notes-all', 'aria-pressed')], ['café', 'true']);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('emptying a note\'s text keeps a highlight and removes a note that had nothing else', async () => {
@@ -133,7 +121,7 @@ test('emptying a note\'s text keeps a highlight and removes a note that had noth
   assert.deepEqual(await says(page), ['Deleted.', false]);
   assert.deepEqual((await entries(page)).map(([head]) => head), ['Prayer']);
   assert.equal(await page.getAttribute('.v[data-verse="16"]', 'data-color'), null);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('shared files: a backup is merged with its missing Bibles named, a study is offered, others refused', async () => {
@@ -158,5 +146,5 @@ test('shared files: a backup is merged with its missing Bibles named, a study is
   await choose('ruth.biblestudy', { type: 'bible-study', format: 1, study: { id: 'study-ruth', title: 'Ruth', steps: [{ title: 'Naomi', passages: [at('RUT', 1, '16')] }] } });
   await page.waitForFunction(() => document.getElementById('panel-title').textContent === 'Add this study?');
   assert.equal(await page.textContent('#cta-study-add'), 'Add this study');
-  await close(page);
+  await closeChecked(page);
 });

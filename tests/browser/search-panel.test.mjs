@@ -1,7 +1,7 @@
 // The search panel in the browser preview, searching the built-in Bibles through the worker.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPreview, inPage } from '../support/reader-page.mjs';
+import { startPreview, inPage, closeChecked } from '../support/reader-page.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -9,18 +9,7 @@ after(() => preview?.close());
 
 const kjv = { main: 'kjv', compare: false };
 
-// Each page's uncaught errors, checked when the page is closed.
-const errors = new WeakMap();
-async function open(settings) {
-  const page = await preview.open({ settings });
-  errors.set(page, []);
-  page.on('pageerror', (error) => errors.get(page).push(error.message));
-  return page;
-}
-async function close(page) {
-  await page.close();
-  assert.deepEqual(errors.get(page), []);
-}
+const open = (settings) => preview.open({ settings });
 
 const openSearch = (page, options) => page.evaluate(async (value) => (await import('/js/search-panel.js')).openSearch(value), options);
 
@@ -74,7 +63,7 @@ test('with an empty box the panel shows the choices and asks for words', async (
   await page.fill('#query', 'light');
   await openSearch(page, { start: false });
   assert.equal((await shown(page)).status, 'Type words in the search box and press Enter.');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('pattern mode with an empty box opens its examples and symbols, and an example runs', async () => {
@@ -101,7 +90,7 @@ test('pattern mode with an empty box opens its examples and symbols, and an exam
   assert.equal(result.status, '10 verses in 5 books');
   assert.deepEqual(result.rows[0].slice(0, 1), ['Romans 9:32']);
   assert.equal(result.marks[0], 'faith, but as it were by the works');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('phrase mode lists no examples; a section opened by hand stays open in later builds', async () => {
@@ -118,7 +107,7 @@ test('phrase mode lists no examples; a section opened by hand stays open in late
   const any = await tips(page);
   assert.equal(any.open, true);
   assert.deepEqual(any.examples.map(([code]) => code), ['faith hope', '"son of man"', 'chikhulup*', 'faith|belief', 'sabbath -day']);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('the "Only" area follows the reader to another book', async () => {
@@ -138,7 +127,7 @@ test('the "Only" area follows the reader to another book', async () => {
   assert.deepEqual(await page.$eval('#search-area', (s) => [s.value, s.selectedOptions[0].textContent]), ['EXO', 'Only Exodus']);
   assert.equal(result.status, '15 verses in 1 book');
   assert.equal(result.rows[0][0], 'Exodus 10:23');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('250 matches come 100 at a time, and a row opens its verse with the panel still open', async () => {
@@ -176,7 +165,7 @@ test('250 matches come 100 at a time, and a row opens its verse with the panel s
     rows: document.querySelectorAll('.hits > li').length,
   }));
   assert.deepEqual(opened, { place: 'Genesis 6', tools: 'Genesis 6:5', panel: true, rows: 250 });
-  await close(page);
+  await closeChecked(page);
 });
 
 test('a replaced search shows only the newer result, with its counts grouped', async () => {
@@ -194,7 +183,7 @@ test('a replaced search shows only the newer result, with its counts grouped', a
   assert.equal(result.more, 'Show more (27,897 left)');
   assert.equal(result.rows.length, 100);
   assert.ok(result.marks.every((mark) => mark.toLowerCase() === 'the'));
-  await close(page);
+  await closeChecked(page);
 });
 
 test('the status line tells what went wrong or that nothing was found', async () => {
@@ -208,7 +197,7 @@ test('the status line tells what went wrong or that nothing was found', async ()
   assert.deepEqual(await statusOf('a'), { status: 'Type at least two letters.', rows: [], marks: [], more: null });
   assert.equal((await statusOf('zzqxv')).status, 'Nothing found. Check the spelling, try a shorter word, or choose “Any word”.');
   assert.deepEqual(await statusOf('(faith', 'pattern'), { status: 'A “(” is missing its “)”.', rows: [], marks: [], more: null });
-  await close(page);
+  await closeChecked(page);
 });
 
 test('side by side, each verse row names its Bible and a book is counted once', async () => {
@@ -223,7 +212,7 @@ test('side by side, each verse row names its Bible and a book is counted once', 
   assert.equal(result.rows[0].at(-1), 'KJV');
   assert.equal(result.rows[65][0].split(' ')[0], 'Danieli');
   assert.equal(result.rows[65].at(-1), 'Chichewa');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('"My notes and studies" finds a free note by its title, a verse note and a study step', async () => {
@@ -255,5 +244,5 @@ test('"My notes and studies" finds a free note by its title, a verse note and a 
   assert.deepEqual(await page.evaluate(() => window.asked), [['notes', { edit: free }], ['studies', { study: 'grace' }]]);
   await page.click('#cta-search-hit-2');
   assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:5');
-  await close(page);
+  await closeChecked(page);
 });

@@ -1,25 +1,17 @@
 // The settings panel in the browser preview: every change saved, drawn and shown at once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPreview, inPage } from '../support/reader-page.mjs';
+import { startPreview, inPage, closeChecked } from '../support/reader-page.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
 after(() => preview?.close());
 
-// Each page's uncaught errors, checked when the page is closed.
-const errors = new WeakMap();
 async function openSettings(settings, files) {
   const page = await preview.open({ settings, files });
-  errors.set(page, []);
-  page.on('pageerror', (error) => errors.get(page).push(error.message));
   await page.click('#cta-bar-settings');
   await page.waitForSelector('#panel.is-open #cta-settings-compare');
   return page;
-}
-async function close(page) {
-  await page.close();
-  assert.deepEqual(errors.get(page), []);
 }
 
 const saved = (page) => inPage(page, (m) => ({ ...m.store.settings }));
@@ -45,7 +37,7 @@ test('the text size steps through the seven sizes and stops at both ends', async
     assert.equal((await saved(page)).size, after);
     assert.equal(await page.evaluate(() => document.documentElement.style.getPropertyValue('--reading-size')), `${after}px`);
     assert.equal(await focused(page), focus, `size ${size}, ${press}`);
-    await close(page);
+    await closeChecked(page);
   }
 });
 
@@ -66,7 +58,7 @@ test('side by side asks for two different Bibles, and one verse per line is offe
     }));
     assert.deepEqual(shown, expected, JSON.stringify(settings));
     assert.equal(await page.getAttribute('#cta-bar-compare', 'aria-pressed'), String(settings.compare));
-    await close(page);
+    await closeChecked(page);
   }
 
   // Choosing a second Bible that differs draws two columns and takes the lines switch away.
@@ -81,7 +73,7 @@ test('side by side asks for two different Bibles, and one verse per line is offe
   assert.equal((await saved(page)).compare, false);
   assert.deepEqual(await page.evaluate(() => [document.getElementById('second-bible'), document.getElementById('cta-settings-lines')?.checked]),
     [null, true]);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('a theme button shows pressed, keeps the focus and the panel stays where it was', async () => {
@@ -105,7 +97,7 @@ test('a theme button shows pressed, keeps the focus and the panel stays where it
   await page.click('#cta-bar-settings'); // closed and opened again, it starts at the top
   await page.click('#cta-bar-settings');
   assert.equal(await page.evaluate(() => document.getElementById('panel-body').scrollTop), 0);
-  await close(page);
+  await closeChecked(page);
 });
 
 const addedBible = JSON.stringify({
@@ -138,7 +130,7 @@ test('an added Bible can be removed after asking, and the page falls back to the
   assert.equal((await saved(page)).main, 'nya');
   assert.equal(await page.textContent('#place'), 'Rute 1');
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#main-bible option')].map((o) => o.value)), ['nya', 'kjv']);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('the audio link follows the chapter shown while the panel stays open', async () => {
@@ -154,7 +146,7 @@ test('the audio link follows the chapter shown while the panel stays open', asyn
   await page.click('#cta-page-next');
   assert.deepEqual(await link(), ['Hear Eksodo 1 on Bible.com', 'https://www.bible.com/audio-bible/1068/EXO.1.BLP-2018', '_blank']);
   assert.equal(await page.evaluate(() => document.getElementById('panel').classList.contains('is-open')), true);
-  await close(page);
+  await closeChecked(page);
 });
 
 // The preview's host stands in for the installed reader's updater here.
@@ -176,7 +168,7 @@ test('updates: a copy that cannot update itself only says how to update', async 
   const page = await openSettings({});
   assert.deepEqual(await page.evaluate(() => [...document.getElementById('updates').children].filter((c) => !c.hidden).map((c) => c.textContent)),
     ['Updates', 'You have version preview.', 'To update, install a newer version over this one. Your notes and Bibles are kept.']);
-  await close(page);
+  await closeChecked(page);
 });
 
 test('updates: checking by hand, then installing with progress', async () => {
@@ -194,7 +186,7 @@ test('updates: checking by hand, then installing with progress', async () => {
     assert.equal(await line(page), said);
     assert.equal(await page.isHidden('#cta-bar-update'), true);
     assert.equal(await page.locator('#cta-settings-updates').isChecked(), true);
-    await close(page);
+    await closeChecked(page);
   }
 
   for (const [progress, shown] of [[[[0, 200], [50, 200]], 'Downloading… 25%'], [[[4096, 0]], 'Downloading…'], [[], 'Downloading the update…']]) {
@@ -211,7 +203,7 @@ test('updates: checking by hand, then installing with progress', async () => {
     await page.evaluate(() => window.endInstall());
     await page.waitForFunction(() => !document.getElementById('cta-update-install').disabled);
     assert.equal(await line(page), 'The update could not be installed. Check your internet connection and try again.');
-    await close(page);
+    await closeChecked(page);
   }
 });
 
@@ -225,7 +217,7 @@ test('folder operations in the preview say they need the installed reader', asyn
     await page.waitForFunction((text) => document.getElementById('say').textContent === text, said);
     assert.equal(await page.getAttribute('#say', 'class'), 'say error');
   }
-  await close(page);
+  await closeChecked(page);
 });
 
 test('folder moves: what the host answers decides what the reader is told', async () => {
@@ -264,6 +256,6 @@ test('folder moves: what the host answers decides what the reader is told', asyn
     const shownFolder = answer && answer !== 'fail' ? answer.folder : 'This web browser';
     assert.equal(await page.textContent('#folder .path'), shownFolder, name);
     assert.equal(await page.locator('#cta-folder-back').count(), shownFolder === 'This web browser' ? 0 : 1, name);
-    await close(page);
+    await closeChecked(page);
   }
 });

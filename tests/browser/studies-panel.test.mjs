@@ -2,23 +2,13 @@
 // the editor, offered studies and printing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPreview } from '../support/reader-page.mjs';
+import { startPreview, closeChecked } from '../support/reader-page.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
 after(() => preview?.close());
 
-const errors = new WeakMap();
-async function open() {
-  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
-  errors.set(page, []);
-  page.on('pageerror', (error) => errors.get(page).push(error.message));
-  return page;
-}
-async function close(page) {
-  await page.close();
-  assert.deepEqual(errors.get(page), []);
-}
+const open = () => preview.open({ settings: { main: 'kjv', compare: false } });
 
 const title = (page) => page.textContent('#panel-title');
 const says = (page) => page.$eval('#say', (line) => [line.textContent, line.classList.contains('error')]);
@@ -50,7 +40,7 @@ test('answers are saved as they are typed and are there after a reload', async (
   await page.click('#cta-study-start');
   assert.equal(await title(page), 'Step 2 of 6');
   assert.equal(await page.inputValue('#answer'), 'Two witnesses');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('the editor reads its "Verses" fields and refuses what it cannot read', async () => {
@@ -87,7 +77,7 @@ test('the editor reads its "Verses" fields and refuses what it cannot read', asy
   await page.click('#cta-study-edit');
   assert.equal(await title(page), 'Edit study');
   assert.equal(await page.inputValue('#step-1-verses'), 'Daniel 8:14');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('an offered study is added, or replaces the stored copy keeping its answers', async () => {
@@ -113,7 +103,7 @@ test('an offered study is added, or replaces the stored copy keeping its answers
   assert.deepEqual(await says(page), ['The study was added.', false]);
   assert.equal(await page.textContent('#panel-body h3'), 'Renamed');
   assert.equal(await page.textContent('#cta-study-start'), 'Continue');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('a passage from the verse tools goes into a new or an existing study', async () => {
@@ -127,7 +117,7 @@ test('a passage from the verse tools goes into a new or an existing study', asyn
   assert.equal(await page.inputValue('#step-6-verses'), 'Daniel 8:13–14');
   await page.click('#cta-study-stop'); // the new step was stored already
   assert.equal(await page.$$eval('#panel-body .steps li', (items) => items.at(-1).textContent), 'Daniel 8:13–14');
-  await close(page);
+  await closeChecked(page);
 });
 
 test('a printed study fills the print sheet only while it prints; the readable copy keeps answers', async () => {
@@ -164,5 +154,5 @@ test('a printed study fills the print sheet only while it prints; the readable c
   assert.match(html, /<b>What has happened to the sanctuary before the promise of verse 14 is given\?<\/b><\/p><p class="text">It was cast down<\/p>/);
   assert.equal(html.match(/class="lines"/g).length, 5);
   assert.doesNotMatch(html, /<link|<script/);
-  await close(page);
+  await closeChecked(page);
 });

@@ -36,7 +36,7 @@ const answer = () => reader.waitFor('return window.answer', 'the answer');
 
 before(async () => {
   reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
   await reader.run(`const done = arguments[arguments.length - 1];
     import('/js/host.js').then(({ host }) => host.start()).then(() => done(true));`);
 });

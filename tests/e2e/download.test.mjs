@@ -12,7 +12,7 @@ let reader;
 before(async () => {
   library = await startLibrary();
   reader = await startReader(binary, { env: library.env });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(async () => {
   await reader?.quit();

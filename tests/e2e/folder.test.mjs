@@ -14,7 +14,7 @@ test('a missing folder shows its view, and the standard folder can be taken inst
   await writeFile(path.join(data, 'folder.txt'), gone);
   const reader = await startReader(binary);
   try {
-    await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+    await reader.waitForPage();
     assert.equal(await reader.script('return document.querySelector("#page h1").textContent'), 'Your folder was not found');
     assert.equal(await reader.script('return document.querySelector("#page .path").textContent'), gone);
     await reader.script('document.getElementById("cta-folder-standard").click()');

@@ -28,7 +28,7 @@ const shown = `return { place: document.getElementById('place').textContent,
 
 async function readerOnPage() {
   const reader = await startReader(binary, { env });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   return reader;
 }
 

@@ -31,7 +31,7 @@ async function pageOrigin() {
 
 before(async () => {
   reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   // Text moves when the reading font arrives; points are measured after that.
   await reader.run('document.fonts.ready.then(() => arguments[arguments.length - 1](true));');
   const window = xdotool('search', '--onlyvisible', '--name', '^Velmora Bible Reader$').trim().split('\n')[0];

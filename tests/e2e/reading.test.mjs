@@ -9,7 +9,7 @@ const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-re
 
 async function readerOnPage() {
   const reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+  await reader.waitForPage();
   return reader;
 }
 

@@ -1,33 +1,26 @@
 // The real window when its web process is killed (as the system does when memory runs out).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
+import { processes, family } from '../support/processes.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 const notes = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library', 'notes.json');
 
 // The web processes started by this reader (WebKit runs them under bwrap, a few levels down).
 function webProcesses() {
-  const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,args='], { encoding: 'utf8' }).trim().split('\n').map((line) => {
-    const [, pid, parent, args] = line.trim().match(/^(\d+)\s+(\d+)\s+(.*)$/);
-    return { pid: Number(pid), parent: Number(parent), program: args.split(' ')[0] };
-  });
-  const ours = new Set(rows.filter((row) => row.program === binary).map((row) => row.pid));
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const row of rows) if (ours.has(row.parent) && !ours.has(row.pid)) grew = ours.add(row.pid);
-  }
-  return rows.filter((row) => ours.has(row.pid) && row.program.endsWith('/WebKitWebProcess')).map((row) => row.pid);
+  const list = processes();
+  const ours = family(list.filter((p) => p.command[0] === binary).map((p) => p.pid), list);
+  return list.filter((p) => ours.has(p.pid) && p.command[0].endsWith('/WebKitWebProcess')).map((p) => p.pid);
 }
 
 test('a killed web process brings the same chapter back, with what the reader made', async () => {
   const reader = await startReader(binary, { attached: true });
   try {
-    await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+    await reader.waitForPage();
     // A verse and colour no other test of the desktop uses, as they share one reader folder.
     await reader.script('document.querySelector(".v[data-verse=\'3\']").click()');
     await reader.waitFor('return document.getElementById("cta-verse-purple") !== null', 'the verse tools');

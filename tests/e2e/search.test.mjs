@@ -11,7 +11,7 @@ const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-re
 test('ASCII verses searched the fast way find the same in the real window as the every-alphabet way', async () => {
   const reader = await startReader(binary);
   try {
-    await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page');
+    await reader.waitForPage();
     const differences = await reader.run(`
       const done = arguments[arguments.length - 1];
       const same = ${same.toString()};

@@ -19,7 +19,7 @@ after(() => reader?.quit());
 async function start(args = []) {
   const data = await mkdtemp(path.join(tmpdir(), 'reader-data-'));
   reader = await startReader(binary, { args, env: { ...process.env, XDG_DATA_HOME: data } });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 }
 const click = (id) => reader.script(`document.getElementById(arguments[0]).click();`, id);
 const panelTitle = () => reader.script('return document.getElementById("panel-title").textContent');

@@ -65,7 +65,7 @@ before(async () => {
       READER_TEST_INSTALLER: `${installer} ${path.join(keys, 'installed.deb')}`,
     },
   });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(async () => {
   await reader?.quit();

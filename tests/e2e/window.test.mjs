@@ -17,7 +17,7 @@ before(async () => {
   launchFolder = await mkdtemp(path.join(tmpdir(), 'launch-'));
   await writeFile(path.join(launchFolder, 'first.biblestudy'), '{"title":"First"}');
   reader = await startReader(binary, { args: [path.join(launchFolder, 'first.biblestudy')] });
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(() => reader?.quit());
 

@@ -2,9 +2,10 @@
 // at once (run through tests/support/with-desktop).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
+import { processes, family } from '../support/processes.mjs';
 import { deflatedZeros, makeZip } from '../support/zip.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
@@ -12,23 +13,15 @@ let reader;
 
 before(async () => {
   reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(() => reader?.quit());
 
-function parentOf(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-}
-
 // The peak resident memory, in bytes, of the web process that this test's reader started.
 function webProcessPeak() {
-  const pids = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
-  const command = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
-  const alive = (pid) => { try { return command(pid); } catch { return []; } };
-  const host = pids.find((pid) => alive(pid)[0] === binary);
-  const descends = (pid) => { for (let p = pid; p > 1; p = parentOf(p)) if (p === host) return true; return false; };
-  const web = pids.find((pid) => alive(pid).some((part) => part.endsWith('WebKitWebProcess')) && descends(pid));
+  const list = processes();
+  const ours = family([list.find((p) => p.command[0] === binary).pid], list);
+  const web = list.find((p) => p.command.some((part) => part.endsWith('WebKitWebProcess')) && ours.has(p.pid)).pid;
   return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${web}/status`, 'utf8'))[1]) * 1024;
 }
 

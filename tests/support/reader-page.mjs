@@ -1,6 +1,10 @@
 // The reading page in the browser preview, with helpers to drive it as a reader would.
+import assert from 'node:assert/strict';
 import { serveFolder } from './static-server.mjs';
 import { launchBrowser } from './browser.mjs';
+
+// Each opened page's uncaught errors since it started, checked by closeChecked.
+const errors = new WeakMap();
 
 export async function startPreview() {
   const server = await serveFolder('src');
@@ -22,6 +26,8 @@ export async function startPreview() {
       }
       await page.goto(server.url);
       await page.waitForSelector('#page > .sheet');
+      errors.set(page, []);
+      page.on('pageerror', (error) => errors.get(page).push(error.message));
       return page;
     },
     async close() {
@@ -29,6 +35,12 @@ export async function startPreview() {
       server.close();
     },
   };
+}
+
+// Closes a page that `open` gave and checks that it threw no uncaught error after it started.
+export async function closeChecked(page) {
+  await page.close();
+  assert.deepEqual(errors.get(page), []);
 }
 
 // Calls `action(modules)` in the page with the reading page's modules.

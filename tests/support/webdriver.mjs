@@ -93,6 +93,8 @@ export async function startReader(binary, { args = [], env = process.env, attach
         await sleep(100);
       }
     },
+    // Waits until the reading page has drawn its first sheet.
+    waitForPage: () => reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the reading page'),
     // Ends the session and waits until the reader itself has ended.
     async quit() {
       await call(base, 'DELETE', prefix).catch(() => {});

@@ -3,8 +3,6 @@
 // compressed size, and `data` given as bytes with `method` 8 is taken as already deflated.
 import { constants, crc32, deflateRawSync } from 'node:zlib';
 
-const bytesOf = (data) => (typeof data === 'string' ? Buffer.from(data) : Buffer.from(data));
-
 function header(length, fields) {
   const out = Buffer.alloc(length);
   for (const [at, width, value] of fields) {
@@ -21,7 +19,7 @@ export function makeZip(entries, { comment = '', directoryAt, count } = {}) {
   for (const entry of entries) {
     const { name, method = 8 } = entry;
     const plain = typeof entry.data === 'string' ? Buffer.from(entry.data) : null;
-    const packedData = method === 8 && plain ? deflateRawSync(plain) : bytesOf(entry.data);
+    const packedData = method === 8 && plain ? deflateRawSync(plain) : Buffer.from(entry.data);
     const nameBytes = Buffer.from(name);
     const size = entry.size ?? (plain ?? packedData).length;
     const crc = plain ? crc32(plain) : 0;

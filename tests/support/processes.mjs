@@ -1,0 +1,28 @@
+// The processes running now, read from /proc, and those a process started however far down.
+import { readFileSync, readdirSync } from 'node:fs';
+
+// Each running process: its pid, its parent's pid and its command line's parts.
+export function processes() {
+  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).flatMap((name) => {
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      return [{
+        pid: Number(name),
+        parent: Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]),
+        command: readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0'),
+      }];
+    } catch {
+      return []; // ended meanwhile
+    }
+  });
+}
+
+// The pids of `roots` and of every process of `list` they started, however far down.
+export function family(roots, list = processes()) {
+  const pids = new Set(roots);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const { pid, parent } of list) if (pids.has(parent) && !pids.has(pid)) grew = pids.add(pid);
+  }
+  return pids;
+}
