@@ -19,7 +19,7 @@ let folder;
 before(async () => {
   folder = await mkdtemp(path.join(tmpdir(), 'installed-'));
   reader = await startReader(binary);
-  await reader.waitFor('return document.querySelector("#page > .sheet") !== null', 'the page');
+  await reader.waitForPage();
 });
 after(() => reader?.quit());
 
