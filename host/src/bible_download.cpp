@@ -78,9 +78,7 @@ void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settin
   std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(settings.https);
   dispatcher.add("download_bible", Runs::as_task,
                  [client = std::move(client), library = settings.library](const Call& call) -> Result {
-                   const auto channel = call.channels.find("progress");
-                   const Progress progress = channel != call.channels.end() ? channel->second : [](const Json&) {};
-                   return download_bible(*client, library, call.text("id"), progress);
+                   return download_bible(*client, library, call.text("id"), call.channel("progress"));
                  });
 }
 

@@ -37,6 +37,12 @@ struct Call {
     if (found == args.end() || !found->is_string()) throw CommandError("The request has no " + key + ".");
     return found->get<std::string>();
   }
+
+  // The channel `key`, or one that sends nowhere when the page passed none.
+  Progress channel(const std::string& key) const {
+    const auto found = channels.find(key);
+    return found != channels.end() ? found->second : [](const Json&) {};
+  }
 };
 
 struct Reply {

@@ -248,9 +248,7 @@ void add_update_commands(Dispatcher& dispatcher, Reader& reader, const UpdateSet
   dispatcher.add("check_update", Runs::as_task,
                  [&reader, client, settings](const Call&) -> Result { return check_update(reader, *client, settings); });
   dispatcher.add("install_update", Runs::as_task, [&reader, client, settings](const Call& call) -> Result {
-    const auto channel = call.channels.find("progress");
-    const Progress progress = channel != call.channels.end() ? channel->second : [](const Json&) {};
-    install_update(reader, *client, settings, progress, [&settings](const std::filesystem::path& file) {
+    install_update(reader, *client, settings, call.channel("progress"), [&settings](const std::filesystem::path& file) {
       try {
         platform::start_installer(settings.installer, file);
       } catch (const std::system_error& error) {
