@@ -37,11 +37,7 @@ class Gatherer final : public platform::HttpsReceiver {
       return false;
     }
     bytes_.insert(bytes_.end(), piece.begin(), piece.end());
-    try {
-      progress_(Json::array({bytes_.size(), total_}));
-    } catch (...) {
-      // A message the page cannot be sent changes nothing about the download.
-    }
+    report_progress(progress_, bytes_.size(), total_);
     return true;
   }
 

@@ -21,6 +21,15 @@ using Result = std::variant<Json, Bytes>;
 // Sends one message page-ward on a channel the page passed as an argument; any thread may call it.
 using Progress = std::function<void(const Json& message)>;
 
+// Sends [done, total] on `progress`; a message the page cannot be sent changes nothing
+// about the work being reported.
+inline void report_progress(const Progress& progress, std::uint64_t done, std::uint64_t total) {
+  try {
+    progress(Json::array({done, total}));
+  } catch (...) {
+  }
+}
+
 // A command's failure, carrying the message the page shows.
 class CommandError : public std::runtime_error {
  public:

@@ -117,11 +117,7 @@ class Saver final : public platform::HttpsReceiver {
     file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file_) return false;
     done_ += bytes.size();
-    try {
-      progress_(Json::array({done_, total_}));
-    } catch (...) {
-      // A message the page cannot be sent changes nothing about the download.
-    }
+    report_progress(progress_, done_, total_);
     return true;
   }
   // Answers false when the last bytes could not be written.
