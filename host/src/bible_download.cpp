@@ -25,7 +25,7 @@ class Gatherer final : public platform::HttpsReceiver {
   explicit Gatherer(const Progress& progress) : progress_(progress) {}
 
   bool begin(int status, std::optional<std::uint64_t> length) override {
-    refused_ = status < 200 || status > 299;
+    refused_ = !platform::is_success(status);
     total_ = length.value_or(0);
     if (!refused_) bytes_.reserve(std::min(total_, largest_download));
     return !refused_;

@@ -111,7 +111,7 @@ class Saver final : public platform::HttpsReceiver {
   bool begin(int status, std::optional<std::uint64_t> length) override {
     status_ = status;
     total_ = length.value_or(0);
-    return status >= 200 && status <= 299;
+    return platform::is_success(status);
   }
   bool piece(std::span<const std::uint8_t> bytes) override {
     file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -126,7 +126,7 @@ class Saver final : public platform::HttpsReceiver {
     return !file_.fail();
   }
   int status() const { return status_; }
-  bool refused() const { return status_ < 200 || status_ > 299; }
+  bool refused() const { return !platform::is_success(status_); }
 
  private:
   std::ofstream file_;
@@ -165,7 +165,7 @@ std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const
   ManifestReader answer;
   const auto outcome = client.get(settings.endpoint, answer);
   if (outcome == platform::HttpsOutcome::failed) throw CommandError(no_server);
-  if (answer.status() < 200 || answer.status() > 299)
+  if (!platform::is_success(answer.status()))
     throw CommandError("Update check failed with status: " + std::to_string(answer.status()));
   if (outcome != platform::HttpsOutcome::finished) throw CommandError(unreadable);
   const Json manifest = Json::parse(answer.body(), nullptr, false);
