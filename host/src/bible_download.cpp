@@ -25,7 +25,7 @@ class Gatherer final : public platform::HttpsReceiver {
   explicit Gatherer(const Progress& progress) : progress_(progress) {}
 
   bool begin(int status, std::optional<std::uint64_t> length) override {
-    refused_ = status < 200 || status > 299;
+    refused_ = !platform::is_success(status);
     total_ = length.value_or(0);
     if (!refused_) bytes_.reserve(std::min(total_, largest_download));
     return !refused_;
@@ -37,11 +37,7 @@ class Gatherer final : public platform::HttpsReceiver {
       return false;
     }
     bytes_.insert(bytes_.end(), piece.begin(), piece.end());
-    try {
-      progress_(Json::array({bytes_.size(), total_}));
-    } catch (...) {
-      // A message the page cannot be sent changes nothing about the download.
-    }
+    report_progress(progress_, bytes_.size(), total_);
     return true;
   }
 
@@ -78,9 +74,7 @@ void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settin
   std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(settings.https);
   dispatcher.add("download_bible", Runs::as_task,
                  [client = std::move(client), library = settings.library](const Call& call) -> Result {
-                   const auto channel = call.channels.find("progress");
-                   const Progress progress = channel != call.channels.end() ? channel->second : [](const Json&) {};
-                   return download_bible(*client, library, call.text("id"), progress);
+                   return download_bible(*client, library, call.text("id"), call.channel("progress"));
                  });
 }
 

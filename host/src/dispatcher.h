@@ -21,6 +21,15 @@ using Result = std::variant<Json, Bytes>;
 // Sends one message page-ward on a channel the page passed as an argument; any thread may call it.
 using Progress = std::function<void(const Json& message)>;
 
+// Sends [done, total] on `progress`; a message the page cannot be sent changes nothing
+// about the work being reported.
+inline void report_progress(const Progress& progress, std::uint64_t done, std::uint64_t total) {
+  try {
+    progress(Json::array({done, total}));
+  } catch (...) {
+  }
+}
+
 // A command's failure, carrying the message the page shows.
 class CommandError : public std::runtime_error {
  public:
@@ -36,6 +45,12 @@ struct Call {
     const auto found = args.find(key);
     if (found == args.end() || !found->is_string()) throw CommandError("The request has no " + key + ".");
     return found->get<std::string>();
+  }
+
+  // The channel `key`, or one that sends nowhere when the page passed none.
+  Progress channel(const std::string& key) const {
+    const auto found = channels.find(key);
+    return found != channels.end() ? found->second : [](const Json&) {};
   }
 };
 

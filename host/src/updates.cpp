@@ -111,17 +111,13 @@ class Saver final : public platform::HttpsReceiver {
   bool begin(int status, std::optional<std::uint64_t> length) override {
     status_ = status;
     total_ = length.value_or(0);
-    return status >= 200 && status <= 299;
+    return platform::is_success(status);
   }
   bool piece(std::span<const std::uint8_t> bytes) override {
     file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file_) return false;
     done_ += bytes.size();
-    try {
-      progress_(Json::array({done_, total_}));
-    } catch (...) {
-      // A message the page cannot be sent changes nothing about the download.
-    }
+    report_progress(progress_, done_, total_);
     return true;
   }
   // Answers false when the last bytes could not be written.
@@ -130,7 +126,7 @@ class Saver final : public platform::HttpsReceiver {
     return !file_.fail();
   }
   int status() const { return status_; }
-  bool refused() const { return status_ < 200 || status_ > 299; }
+  bool refused() const { return !platform::is_success(status_); }
 
  private:
   std::ofstream file_;
@@ -169,7 +165,7 @@ std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const
   ManifestReader answer;
   const auto outcome = client.get(settings.endpoint, answer);
   if (outcome == platform::HttpsOutcome::failed) throw CommandError(no_server);
-  if (answer.status() < 200 || answer.status() > 299)
+  if (!platform::is_success(answer.status()))
     throw CommandError("Update check failed with status: " + std::to_string(answer.status()));
   if (outcome != platform::HttpsOutcome::finished) throw CommandError(unreadable);
   const Json manifest = Json::parse(answer.body(), nullptr, false);
@@ -248,9 +244,7 @@ void add_update_commands(Dispatcher& dispatcher, Reader& reader, const UpdateSet
   dispatcher.add("check_update", Runs::as_task,
                  [&reader, client, settings](const Call&) -> Result { return check_update(reader, *client, settings); });
   dispatcher.add("install_update", Runs::as_task, [&reader, client, settings](const Call& call) -> Result {
-    const auto channel = call.channels.find("progress");
-    const Progress progress = channel != call.channels.end() ? channel->second : [](const Json&) {};
-    install_update(reader, *client, settings, progress, [&settings](const std::filesystem::path& file) {
+    install_update(reader, *client, settings, call.channel("progress"), [&settings](const std::filesystem::path& file) {
       try {
         platform::start_installer(settings.installer, file);
       } catch (const std::system_error& error) {

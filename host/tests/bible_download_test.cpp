@@ -22,12 +22,8 @@ const std::string no_connection = "The Bible could not be downloaded. Check your
 const std::string too_large = "That download is too large to be a Bible text.";
 const std::string not_there = "Test Library does not have this Bible right now. Try again later.";
 
-platform::HttpsOptions trusting(const char* authority) {
-  return {.trusted_certificates = Library::get().certificate(authority), .stall_limit = std::chrono::seconds(2)};
-}
-
 std::shared_ptr<platform::HttpsClient> client_trusting(const char* authority) {
-  return platform::make_https_client(trusting(authority));
+  return platform::make_https_client(Library::get().trusting(authority));
 }
 
 ScriptureLibrary test_library(std::string address = Library::get().address()) {
@@ -145,7 +141,7 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
 TEST(BibleDownload, DownloadsRunAtOnceEachReportingOnItsOwnChannel) {
   MainLoop loop;
   Dispatcher dispatcher(loop.poster(), 4);
-  add_download_command(dispatcher, {test_library(), trusting("authority")});
+  add_download_command(dispatcher, {test_library(), Library::get().trusting("authority")});
   struct Download {
     std::uint64_t size;
     std::vector<Done> progress;

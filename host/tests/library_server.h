@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/https.h"
+
 class Library {
  public:
   static Library& get() {
@@ -22,6 +24,10 @@ class Library {
 
   std::string address() const { return "https://127.0.0.1:" + std::to_string(port_); }
   std::filesystem::path certificate(const char* authority) const { return folder_ / (std::string(authority) + ".pem"); }
+  // Client options that trust only `authority` and give up on a silent server within seconds.
+  velmora::platform::HttpsOptions trusting(const char* authority) const {
+    return {.trusted_certificates = certificate(authority), .stall_limit = std::chrono::seconds(2)};
+  }
   // Where the files it serves at /updates/ are kept.
   std::filesystem::path updates() const { return folder_ / "updates"; }
 

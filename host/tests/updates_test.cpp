@@ -144,8 +144,7 @@ class Updates : public testing::Test {
   TempFolder temp;
   Library& server = Library::get();
   UpdateSettings settings;
-  std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(
-      {.trusted_certificates = Library::get().certificate("authority"), .stall_limit = std::chrono::seconds(2)});
+  std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(server.trusting("authority"));
   Reader reader{{}};
 };
 

@@ -31,6 +31,9 @@ class HttpsReceiver {
   virtual bool piece(std::span<const std::uint8_t> bytes) = 0;
 };
 
+// Whether `status` says the request succeeded (2xx).
+inline bool is_success(int status) { return status >= 200 && status <= 299; }
+
 enum class HttpsOutcome {
   finished,  // the whole body arrived
   stopped,   // the receiver stopped it
