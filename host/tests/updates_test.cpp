@@ -360,8 +360,10 @@ TEST(UpdateKey, OnlyAWholeMinisignPublicKeyFileIsAKey) {
   EXPECT_NO_THROW(minisign::read_public_key(key));
   const std::string file = unbase64(key);
   const std::string key_line = file.substr(file.find('\n') + 1);
+  // A cut-off key is cut in its key line: minisign writes the key id without leading zeros, so
+  // the Base64 text's last characters may be only padding around the final line break.
   for (const std::string& bad : {std::string(), base64(key_line), base64("untrusted comment: x\nRWQ=\n"),
-                                 key.substr(0, 148), base64(file.substr(0, file.find('\n')) + "\n" + base64("Ex") + key_line.substr(4))}) {
+                                 base64(file.substr(0, file.size() - 5) + "\n"), base64(file.substr(0, file.find('\n')) + "\n" + base64("Ex") + key_line.substr(4))}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(minisign::read_public_key(bad), minisign::Refused);
   }
