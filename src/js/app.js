@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, icon, button, say } from './dom.js';
+import { $, el, fill, icon, button, say, errorText } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, notes, studies, loadStore, trouble } from './store.js';
@@ -25,7 +25,6 @@ const comparing = () => settings.compare && settings.second !== settings.main;
 const shownIds = () => (comparing() ? [settings.main, settings.second] : [settings.main]);
 const at = () => ({ book: settings.at.book, chapter: settings.at.chapter });
 const chapterNotes = () => notes.inChapter(settings.at.book, settings.at.chapter);
-const errorText = (error) => error?.message || String(error);
 
 function bookName(code, id = settings.main) {
   return library.book(id, code)?.name ?? library.book('kjv', code)?.name ?? code;

@@ -1,7 +1,7 @@
 // Printing notes or a study, readable copies that open in any browser or word processor,
 // and saving any text through the host's save dialog.
 import { host } from './host.js';
-import { $, say } from './dom.js';
+import { $, say, errorText } from './dom.js';
 
 // The style of a readable copy, so it reads well on its own, without the page's sheets.
 const READABLE_STYLE = `
@@ -36,7 +36,7 @@ export async function saveFile(name, text) {
   try {
     if (await host.saveCopy(name, text)) say('Saved.');
   } catch (error) {
-    say(`It could not be saved. ${error?.message || String(error)}`, true);
+    say(`It could not be saved. ${errorText(error)}`, true);
   }
 }
 

@@ -1,6 +1,6 @@
 // The settings panel and what the reading page takes from it outside the panel.
 import { host } from './host.js';
-import { $, el, icon, button, outside, say, sure } from './dom.js';
+import { $, el, icon, button, outside, say, sure, errorText } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, loadStore, drain } from './store.js';
@@ -31,8 +31,6 @@ const FOLDER_MESSAGES = {
 };
 // The older translation the audio recording reads.
 const RECORDED = 'Buku Lopatulika ndilo Mau a Mulungu';
-
-const errorText = (error) => error?.message || String(error);
 
 // The first group of the panel last built, so a rebuild knows whether it is still on show.
 let shown = null;
