@@ -67,8 +67,8 @@ function cover(study) {
     stepList(study, (i) => showStep(study, i)),
     el('div', { class: 'actions' },
       button('cta-study-share', 'Save to share', () => saveFile(`${fileName(study.title)}.biblestudy`, studyFile(study)), { icon: 'share-2' }),
-      button('cta-study-print', 'Print', () => printOut(study.title, ...sheet(study, false)), { icon: 'printer' }),
-      button('cta-study-readable', 'Save a readable copy', () => saveReadable(study.title, ...sheet(study, true)), { icon: 'file-text' }),
+      button('cta-study-print', 'Print', () => printOut(study.title, sheet(study, false)), { icon: 'printer' }),
+      button('cta-study-readable', 'Save a readable copy', () => saveReadable(study.title, sheet(study, true)), { icon: 'file-text' }),
       button('cta-study-edit', 'Edit', () => editor(study), { icon: 'square-pen' }),
       button('cta-study-delete', 'Delete', sure(remove, 'Delete study and answers?'), { icon: 'trash-2' })),
     el('p', { class: 'quiet' }, 'Send the shared file by WhatsApp, email or USB stick. The other person opens it in this reader and sees the verses in their own Bible. Your answers are not in the file.'));
@@ -247,7 +247,7 @@ function sheet(study, withAnswers) {
     el('h1', null, study.title),
     study.by && el('p', { class: 'quiet' }, `By ${study.by}`),
     study.about && el('p', { class: 'text' }, study.about),
-    ...study.steps.map((step, i) => {
+    study.steps.map((step, i) => {
       const answer = withAnswers && answers[i]?.text;
       return el('section', null,
         el('h2', null, `${i + 1}. ${stepName(step)}`),
@@ -256,5 +256,5 @@ function sheet(study, withAnswers) {
         step.text && el('p', { class: 'text' }, step.text),
         step.question && [el('p', null, el('b', null, step.question)), answer ? el('p', { class: 'text' }, answer) : el('div', { class: 'lines' })]);
     }),
-  ].filter(Boolean);
+  ];
 }
