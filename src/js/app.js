@@ -11,7 +11,7 @@ import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
-import { openNotes, openSharedText, saveBackup, studyTexts } from './notes-panel.js';
+import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 
 const page = $('page');
@@ -617,11 +617,9 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
-  openSettings,
   openNotes,
   openStudies,
   studyTexts,
-  saveBackup,
   bible: (id = settings.main) => library.get(id),
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],

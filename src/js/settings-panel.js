@@ -5,6 +5,7 @@ import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, loadStore, drain } from './store.js';
 import { openBibles } from './bibles-dialog.js';
+import { saveBackup } from './notes-panel.js';
 import { audioBible } from './audio-bible.js';
 
 // The start-up facts, filled from the host's start record.
@@ -190,7 +191,7 @@ function yourFiles() {
       button('cta-folder-open', 'Open folder', () => host.openFolder().catch((error) => say(errorText(error), true)), { icon: 'folder-open' }),
       button('cta-folder-move', 'Move to another folder', () => moveFolder(() => host.chooseFolder())),
       !about.standard && button('cta-folder-back', 'Move back to the standard folder', () => moveFolder(() => host.useStandardFolder())),
-      button('cta-settings-backup', 'Save a backup', () => ui.saveBackup(), { icon: 'download' })));
+      button('cta-settings-backup', 'Save a backup', saveBackup, { icon: 'download' })));
 }
 
 const updateLine = () => [`Version ${found.version} is ready.`, found.notes, 'Your notes and Bibles are kept.'].filter(Boolean).join(' ');
