@@ -46,8 +46,9 @@ function list(message) {
       : el('p', { class: 'status' }, 'No studies yet. Write one, or open a study file someone sent you.'));
 }
 
-const intro = (study) => [
-  el('h3', null, study.title),
+// The title, author and what the study is about; the print sheet heads it with an h1.
+const intro = (study, heading = 'h3') => [
+  el(heading, null, study.title),
   study.by && el('p', { class: 'quiet' }, `By ${study.by}`),
   study.about && el('p', { class: 'text' }, study.about),
 ];
@@ -248,9 +249,7 @@ function save(event, draft) {
 function sheet(study, withAnswers) {
   const answers = studies.answer(study.id).steps;
   return [
-    el('h1', null, study.title),
-    study.by && el('p', { class: 'quiet' }, `By ${study.by}`),
-    study.about && el('p', { class: 'text' }, study.about),
+    intro(study, 'h1'),
     study.steps.map((step, i) => {
       const answer = withAnswers && answers[i]?.text;
       return el('section', null,
