@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, icon, button, say } from './dom.js';
+import { $, el, fill, icon, button, say, errorText } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, notes, studies, loadStore, trouble } from './store.js';
@@ -11,7 +11,7 @@ import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
-import { openNotes, openSharedText, saveBackup, studyTexts } from './notes-panel.js';
+import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 
 const page = $('page');
@@ -25,7 +25,6 @@ const comparing = () => settings.compare && settings.second !== settings.main;
 const shownIds = () => (comparing() ? [settings.main, settings.second] : [settings.main]);
 const at = () => ({ book: settings.at.book, chapter: settings.at.chapter });
 const chapterNotes = () => notes.inChapter(settings.at.book, settings.at.chapter);
-const errorText = (error) => error?.message || String(error);
 
 function bookName(code, id = settings.main) {
   return library.book(id, code)?.name ?? library.book('kjv', code)?.name ?? code;
@@ -618,11 +617,9 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
-  openSettings,
   openNotes,
   openStudies,
   studyTexts,
-  saveBackup,
   bible: (id = settings.main) => library.get(id),
   look: (id = settings.main) => library.look(id),
   bibles: () => [...library.bibles.values()],

@@ -105,8 +105,8 @@ export function openNotes({ edit, message } = {}) {
     return;
   }
   const holder = el('div', { class: 'notes-list' });
-  const print = button('cta-notes-print', 'Print', () => printOut(SHEET_TITLE, ...sheet(listed()).flat()), { icon: 'printer' });
-  const readable = button('cta-notes-readable', 'Save a readable copy', () => saveReadable(SHEET_TITLE, ...sheet(listed()).flat()), { icon: 'file-text' });
+  const print = button('cta-notes-print', 'Print', () => printOut(SHEET_TITLE, sheet(listed())), { icon: 'printer' });
+  const readable = button('cta-notes-readable', 'Save a readable copy', () => saveReadable(SHEET_TITLE, sheet(listed())), { icon: 'file-text' });
   const refilter = () => {
     const shown = listed();
     holder.replaceChildren(shown.length

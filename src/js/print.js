@@ -1,7 +1,7 @@
 // Printing notes or a study, readable copies that open in any browser or word processor,
 // and saving any text through the host's save dialog.
 import { host } from './host.js';
-import { $, say } from './dom.js';
+import { $, fill, say, errorText } from './dom.js';
 
 // The style of a readable copy, so it reads well on its own, without the page's sheets.
 const READABLE_STYLE = `
@@ -15,12 +15,14 @@ blockquote { margin: 0.4em 0 0.8em; padding-left: 1em; border-left: 3px solid #b
 .lines { height: 6em; border-bottom: 1px solid #bbb; }
 `;
 
+// A print and a readable copy take their content as el() takes children.
+
 // Prints the content alone under `title`; the page comes back as it was once the print window closes.
 export function printOut(title, ...content) {
   const root = document.documentElement;
   const sheet = $('print');
   const pageTitle = document.title;
-  sheet.replaceChildren(...content);
+  fill(sheet, content);
   root.classList.add('is-printing');
   document.title = title;
   addEventListener('afterprint', () => {
@@ -36,7 +38,7 @@ export async function saveFile(name, text) {
   try {
     if (await host.saveCopy(name, text)) say('Saved.');
   } catch (error) {
-    say(`It could not be saved. ${error?.message || String(error)}`, true);
+    say(`It could not be saved. ${errorText(error)}`, true);
   }
 }
 
@@ -48,7 +50,7 @@ export function saveReadable(name, ...content) {
   style.textContent = READABLE_STYLE;
   copy.head.prepend(charset);
   copy.head.append(style);
-  copy.body.append(...content.map((element) => copy.importNode(element, true)));
+  copy.body.append(copy.importNode(fill(document.createDocumentFragment(), content), true));
   return saveFile(`${fileName(name)}.html`, `<!DOCTYPE html>\n${copy.documentElement.outerHTML}`);
 }
 

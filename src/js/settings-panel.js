@@ -1,10 +1,11 @@
 // The settings panel and what the reading page takes from it outside the panel.
 import { host } from './host.js';
-import { $, el, icon, button, outside, say, sure } from './dom.js';
+import { $, el, icon, button, outside, say, sure, errorText } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings, loadStore, drain } from './store.js';
 import { openBibles } from './bibles-dialog.js';
+import { saveBackup } from './notes-panel.js';
 import { audioBible } from './audio-bible.js';
 
 // The start-up facts, filled from the host's start record.
@@ -31,8 +32,6 @@ const FOLDER_MESSAGES = {
 };
 // The older translation the audio recording reads.
 const RECORDED = 'Buku Lopatulika ndilo Mau a Mulungu';
-
-const errorText = (error) => error?.message || String(error);
 
 // The first group of the panel last built, so a rebuild knows whether it is still on show.
 let shown = null;
@@ -192,7 +191,7 @@ function yourFiles() {
       button('cta-folder-open', 'Open folder', () => host.openFolder().catch((error) => say(errorText(error), true)), { icon: 'folder-open' }),
       button('cta-folder-move', 'Move to another folder', () => moveFolder(() => host.chooseFolder())),
       !about.standard && button('cta-folder-back', 'Move back to the standard folder', () => moveFolder(() => host.useStandardFolder())),
-      button('cta-settings-backup', 'Save a backup', () => ui.saveBackup(), { icon: 'download' })));
+      button('cta-settings-backup', 'Save a backup', saveBackup, { icon: 'download' })));
 }
 
 const updateLine = () => [`Version ${found.version} is ready.`, found.notes, 'Your notes and Bibles are kept.'].filter(Boolean).join(' ');

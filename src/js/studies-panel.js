@@ -12,8 +12,16 @@ const placesText = (step) => step.passages.map((place) => ui.label(place)).join(
 const stepName = (step) => step.title || placesText(step);
 const stepCount = (n) => `${n} ${n === 1 ? 'step' : 'steps'}`;
 const emptyStep = (passages = []) => ({ title: '', passages, text: '', question: '' });
+const newStudy = (passages) => ({ title: '', by: '', about: '', steps: [emptyStep(passages)] });
+// A step as the editor holds it, its places as the "Verses" text.
+const emptyDraftStep = () => ({ title: '', verses: '', text: '', question: '' });
 const verses = (place) => ui.passage(place).slice(0, MOST_VERSES);
-const byTitle = (list) => [...list].sort((a, b) => a.title.localeCompare(b.title));
+
+// The stored studies by title, each a button, its id `idStart` and the study id, with a line below the title.
+const studyHits = (idStart, press, line) => el('ul', { class: 'hits' },
+  [...studies.list].sort((a, b) => a.title.localeCompare(b.title)).map((study) => el('li', null,
+    el('button', { class: 'hit', type: 'button', id: `${idStart}${study.id}`, onclick: () => press(study) },
+      el('b', null, study.title), el('span', { class: 'quiet' }, line(study))))));
 
 // Shows the offer of a study from a file, the choice of a study for a passage, a stored
 // study's cover, or else the list.
@@ -31,17 +39,16 @@ function list(message) {
   ui.showPanel('studies', 'Bible studies',
     message && el('p', { class: 'message', role: 'status' }, message),
     el('div', { class: 'actions' },
-      button('cta-studies-new', 'Write a study', () => editor({ title: '', by: '', about: '', steps: [emptyStep()] }), { icon: 'plus' }),
+      button('cta-studies-new', 'Write a study', () => editor(newStudy()), { icon: 'plus' }),
       button('cta-studies-open', 'Open a study file', () => $('shared-file').click(), { icon: 'folder-open' })),
     studies.list.length
-      ? el('ul', { class: 'hits' }, byTitle(studies.list).map((study) => el('li', null,
-        el('button', { class: 'hit', type: 'button', id: `cta-studies-study-${study.id}`, onclick: () => cover(study) },
-          el('b', null, study.title), el('span', { class: 'quiet' }, summary(study))))))
+      ? studyHits('cta-studies-study-', cover, summary)
       : el('p', { class: 'status' }, 'No studies yet. Write one, or open a study file someone sent you.'));
 }
 
-const intro = (study) => [
-  el('h3', null, study.title),
+// The title, author and what the study is about; the print sheet heads it with an h1.
+const intro = (study, heading = 'h3') => [
+  el(heading, null, study.title),
   study.by && el('p', { class: 'quiet' }, `By ${study.by}`),
   study.about && el('p', { class: 'text' }, study.about),
 ];
@@ -67,8 +74,8 @@ function cover(study) {
     stepList(study, (i) => showStep(study, i)),
     el('div', { class: 'actions' },
       button('cta-study-share', 'Save to share', () => saveFile(`${fileName(study.title)}.biblestudy`, studyFile(study)), { icon: 'share-2' }),
-      button('cta-study-print', 'Print', () => printOut(study.title, ...sheet(study, false)), { icon: 'printer' }),
-      button('cta-study-readable', 'Save a readable copy', () => saveReadable(study.title, ...sheet(study, true)), { icon: 'file-text' }),
+      button('cta-study-print', 'Print', () => printOut(study.title, sheet(study, false)), { icon: 'printer' }),
+      button('cta-study-readable', 'Save a readable copy', () => saveReadable(study.title, sheet(study, true)), { icon: 'file-text' }),
       button('cta-study-edit', 'Edit', () => editor(study), { icon: 'square-pen' }),
       button('cta-study-delete', 'Delete', sure(remove, 'Delete study and answers?'), { icon: 'trash-2' })),
     el('p', { class: 'quiet' }, 'Send the shared file by WhatsApp, email or USB stick. The other person opens it in this reader and sees the verses in their own Bible. Your answers are not in the file.'));
@@ -150,10 +157,8 @@ function addPassage({ book, chapter, from, to }) {
   };
   ui.showPanel('studies', 'Add to a study',
     el('p', null, 'Where should ', el('b', null, ui.label(place)), ' go?'),
-    button('cta-add-new', 'A new study', () => editor({ title: '', by: '', about: '', steps: [emptyStep([place])] }), { icon: 'plus' }),
-    studies.list.length > 0 && el('ul', { class: 'hits' }, byTitle(studies.list).map((study) => el('li', null,
-      el('button', { class: 'hit', type: 'button', id: `cta-add-${study.id}`, onclick: () => addTo(study) },
-        el('b', null, study.title), el('span', { class: 'quiet' }, 'Add it as the last step'))))));
+    button('cta-add-new', 'A new study', () => editor(newStudy([place])), { icon: 'plus' }),
+    studies.list.length > 0 && studyHits('cta-add-', addTo, () => 'Add it as the last step'));
 }
 
 // The editor works on a copy of the study, each step carrying its "Verses" text.
@@ -204,7 +209,7 @@ function showEditor(draft, focus) {
     field('study-by', 'Written by (optional)', input('study-by', draft, 'by', { placeholder: 'Leave empty to share without a name' })),
     field('study-about', 'What is it about?', area('study-about', draft, 'about', '3')),
     draft.steps.map(stepGroup),
-    button('cta-study-step', 'Add a step', again(() => draft.steps.push({ title: '', verses: '', text: '', question: '' }), `step-${draft.steps.length}-title`), { icon: 'plus' }),
+    button('cta-study-step', 'Add a step', again(() => draft.steps.push(emptyDraftStep()), `step-${draft.steps.length}-title`), { icon: 'plus' }),
     el('div', { class: 'actions' },
       el('button', { class: 'btn solid', type: 'submit', id: 'cta-study-save' }, 'Save study'),
       button('cta-study-stop', 'Cancel', () => (stored ? cover(stored) : list())))));
@@ -232,7 +237,7 @@ function save(event, draft) {
   const kept = steps.filter((step) => step.title || step.text || step.question || step.passages.length);
   if (!kept.length) {
     say('Add a heading, verses or text to the first step.', true);
-    showEditor({ ...draft, steps: [{ title: '', verses: '', text: '', question: '' }] }, 'step-0-title');
+    showEditor({ ...draft, steps: [emptyDraftStep()] }, 'step-0-title');
     return;
   }
   const saved = studies.save({ id: draft.id, title: draft.title.trim(), by: draft.by.trim(), about: draft.about.trim(), steps: kept });
@@ -244,10 +249,8 @@ function save(event, draft) {
 function sheet(study, withAnswers) {
   const answers = studies.answer(study.id).steps;
   return [
-    el('h1', null, study.title),
-    study.by && el('p', { class: 'quiet' }, `By ${study.by}`),
-    study.about && el('p', { class: 'text' }, study.about),
-    ...study.steps.map((step, i) => {
+    intro(study, 'h1'),
+    study.steps.map((step, i) => {
       const answer = withAnswers && answers[i]?.text;
       return el('section', null,
         el('h2', null, `${i + 1}. ${stepName(step)}`),
@@ -256,5 +259,5 @@ function sheet(study, withAnswers) {
         step.text && el('p', { class: 'text' }, step.text),
         step.question && [el('p', null, el('b', null, step.question)), answer ? el('p', { class: 'text' }, answer) : el('div', { class: 'lines' })]);
     }),
-  ].filter(Boolean);
+  ];
 }
