@@ -1,8 +1,8 @@
-// Starts the real reader and a blank WebKitGTK window (build/blank-window, with WebKitGTK's
-// defaults and again painting on the CPU) in turn, N times each (run inside
-// tests/support/with-desktop), and prints the medians of: exec → the first text painted and
-// exec → the text as it stays (both read from the screen by polling it with xwd), and the
-// proportional memory (PSS) of each one's whole process tree once it has settled.
+// Starts the real reader and a blank WebKitGTK window (build/blank-window, drawing as the
+// reader does) in turn, N times each (run inside tests/support/with-desktop), and prints the
+// medians of: exec → the first text painted and exec → the text as it stays (both read from the
+// screen by polling it with xwd), and the proportional memory (PSS) of each one's whole process
+// tree once it has settled.
 //   tests/support/with-desktop node tools/bench-startup.mjs [runs]
 import { spawn, execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -12,13 +12,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { family } from '../tests/support/processes.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-// The blank window twice: with WebKitGTK's defaults, and painting on the CPU as the reader
-// does when there is no GPU.
-const onCpu = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
 const programs = [
-  ['reader', path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader'), {}],
-  ['blank window', path.resolve('build/blank-window'), {}],
-  ['blank, on CPU', path.resolve('build/blank-window'), onCpu],
+  ['reader', path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader')],
+  ['blank window', path.resolve('build/blank-window')],
 ];
 // Where both windows draw their text: below the reader's bar, inside the 1200 × 820 window.
 const area = { left: 0, top: 100, right: 1200, bottom: 820 };
@@ -68,10 +64,10 @@ function treePss(root) {
   return total;
 }
 
-async function once(binary, env) {
+async function once(binary) {
   const shots = [];
   const started = performance.now();
-  const child = spawn(binary, [], { stdio: 'ignore', env: { ...process.env, ...env } });
+  const child = spawn(binary, [], { stdio: 'ignore' });
   const ended = new Promise((resolve) => child.on('exit', resolve));
   let firstInk = null;
   while (performance.now() - started < 20000) {
@@ -94,8 +90,8 @@ async function once(binary, env) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const samples = new Map(programs.map(([name]) => [name, []]));
-for (const [, binary, env] of programs) await once(binary, env); // the first start of each fills the caches
-for (let i = 0; i < runs; i += 1) for (const [name, binary, env] of programs) samples.get(name).push(await once(binary, env));
+for (const [, binary] of programs) await once(binary); // the first start of each fills the caches
+for (let i = 0; i < runs; i += 1) for (const [name, binary] of programs) samples.get(name).push(await once(binary));
 
 const figures = (name) => {
   const list = samples.get(name);

@@ -1,7 +1,10 @@
 // A blank WebKitGTK 6.0 window showing one line of text: what the start-up benchmark compares
-// the reader with, since every web view pays for starting WebKit's own processes.
+// the reader with, since every web view pays for starting WebKit's own processes. It draws as
+// the reader does: with GL where there is a GPU, on the CPU where not.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
+
+#include "platform/gtk/drawing.h"
 
 namespace {
 
@@ -10,9 +13,13 @@ constexpr const char* page =
     "In the beginning God created the heaven and the earth.</body>";
 
 void activate(GtkApplication* app, gpointer) {
+  const bool gpu = velmora::platform::gtk::prepare_drawing();
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_default_size(window, 1200, 820);
-  GtkWidget* view = webkit_web_view_new();
+  WebKitSettings* settings = webkit_settings_new();
+  velmora::platform::gtk::set_drawing(settings, gpu);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+  g_object_unref(settings);
   gtk_window_set_child(window, view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
   gtk_window_present(window);

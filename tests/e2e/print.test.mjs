@@ -93,7 +93,7 @@ test('a study printed through the print dialog to a PDF file holds the study and
   await clickUntil(window, FIRST_STUDY, shows(window, START_BUTTON), 'the study');
 
   // A reader who changes their mind: the dialog goes and the page prints again later.
-  xdotool('key', '--window', await openDialog(window), 'Escape');
+  xdotool('windowfocus', '--sync', await openDialog(window), 'key', 'Escape'); // the keyboard's own key
   await until(() => !windowNamed('^Print$'), 'the dialog to close');
 
   const dialog = await openDialog(window);

@@ -7,6 +7,7 @@
 
 #include "../../settings.h"
 #include "bridge_script.h"
+#include "drawing.h"
 #include "opener.h"
 
 namespace velmora::platform::gtk {
@@ -40,21 +41,6 @@ void enable_feature(WebKitSettings* settings, const char* identifier) {
       webkit_settings_set_feature_enabled(settings, feature, TRUE);
   }
   webkit_feature_list_unref(features);
-}
-
-// Without a GPU, WebKit's GL painting runs on Mesa's software renderer, slower and larger
-// than WebKit's own CPU painting; with one, GL painting stays. Read before the web process starts.
-void paint_on_cpu_without_gpu() {
-  const char* software = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-  bool gpu = !(software && *software && g_strcmp0(software, "0") != 0);
-  if (gpu) {
-    gpu = false;
-    if (GDir* devices = g_dir_open("/dev/dri", 0, nullptr)) {
-      while (const char* name = g_dir_read_name(devices)) gpu = gpu || g_str_has_prefix(name, "renderD");
-      g_dir_close(devices);
-    }
-  }
-  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
 // A reply the page waits for, answered once from the main thread.
@@ -98,8 +84,8 @@ WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSo
       page_(std::move(page)),
       commands_(std::move(commands)),
       to_main_(std::move(to_main)),
-      context_(webkit_web_context_new()) {
-  paint_on_cpu_without_gpu();
+      context_(webkit_web_context_new()),
+      gpu_(prepare_drawing()) {
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
@@ -131,6 +117,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
   enable_feature(web_settings, "CaretPositionFromPoint");
+  set_drawing(web_settings, gpu_);
 
   WebKitNetworkSession* session =
       automation ? webkit_web_context_get_network_session_for_automation(context_) : persistent_session(app_);

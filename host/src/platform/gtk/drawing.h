@@ -1,0 +1,17 @@
+// How the window and the page are drawn: with GL where there is a GPU, on the CPU where not.
+#pragma once
+
+#include <webkit/webkit.h>
+
+namespace velmora::platform::gtk {
+
+// Without a GPU, GL runs on Mesa's software renderer, slower and larger than drawing on the
+// CPU; this then has WebKit paint with its own CPU painter and GTK draw with cairo (its GL
+// renderer alone holds about 100 MiB there). Call before the first window or web view is
+// made; says whether a GPU draws.
+bool prepare_drawing();
+
+// The web view's part of that choice.
+void set_drawing(WebKitSettings* settings, bool gpu);
+
+}  // namespace velmora::platform::gtk
