@@ -85,3 +85,34 @@ test('the picker shows every book name whole', async () => {
     await page.close();
   }
 });
+
+test('side by side, the notes under a verse each take a line of their own below both cells, at most 76ch wide', async () => {
+  for (const width of widths) {
+    const page = await preview.open({ width, settings: { main: 'nya', second: 'kjv', compare: true } });
+    const rows = await inPage(page, (m) => {
+      m.store.notes.save({ book: 'LEV', chapter: 16, from: '8', to: '8' }, { text: 'Two goats, two lots.' });
+      m.app.go({ book: 'LEV', chapter: 16 });
+      document.getElementById('cta-page-study-8').click();
+      const row = document.getElementById('study-8').parentElement;
+      const box = (e) => e.getBoundingClientRect();
+      const [left, right] = [...row.querySelectorAll(':scope > .cell')].map(box);
+      const notes = [...row.querySelectorAll(':scope > .study, :scope > .my-note')].map((note) => {
+        const zero = note.appendChild(Object.assign(document.createElement('span'), { textContent: '0' }));
+        const ch = box(zero).width;
+        zero.remove();
+        return { ...box(note).toJSON(), limit: 76 * ch };
+      });
+      return { row: box(row).toJSON(), cellsBottom: Math.max(left.bottom, right.bottom), notes };
+    });
+    const where = `at ${width} px`;
+    assert.equal(rows.notes.length, 2, where);
+    let above = rows.cellsBottom;
+    for (const note of rows.notes) {
+      assert.ok(note.top >= above, `${where}: a note is beside what comes before it`);
+      assert.ok(Math.abs(note.left - rows.row.left) < 0.5, `${where}: a note does not start at the row's edge`);
+      assert.ok(Math.abs(note.width - Math.min(rows.row.width, note.limit)) < 1, `${where}: a note is ${note.width} px wide`);
+      above = note.bottom;
+    }
+    await page.close();
+  }
+});
