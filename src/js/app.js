@@ -631,8 +631,16 @@ async function addSampleStudy() {
   studies.save(await response.json());
 }
 
+// The reading faces start loading while the Bibles do: the first chapter is then drawn
+// without waiting for its font.
+function loadReadingFaces() {
+  const faces = getComputedStyle(document.documentElement).getPropertyValue('--font-reading');
+  for (const style of ['', 'italic ']) document.fonts.load(`${style}1em ${faces}`).catch(() => {});
+}
+
 export async function begin() {
   try {
+    loadReadingFaces();
     const start = await host.start();
     Object.assign(about, start);
     if (start.missing) {
