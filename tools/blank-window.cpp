@@ -13,11 +13,10 @@ constexpr const char* page =
     "In the beginning God created the heaven and the earth.</body>";
 
 void activate(GtkApplication* app, gpointer) {
-  const bool gpu = velmora::platform::gtk::prepare_drawing();
+  WebKitSettings* settings = webkit_settings_new();
+  velmora::platform::gtk::choose_drawing(settings);
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_default_size(window, 1200, 820);
-  WebKitSettings* settings = webkit_settings_new();
-  velmora::platform::gtk::set_drawing(settings, gpu);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
   g_object_unref(settings);
   gtk_window_set_child(window, view);

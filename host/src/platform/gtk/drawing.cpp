@@ -16,19 +16,13 @@ bool has_gpu() {
 
 }  // namespace
 
-bool prepare_drawing() {
-  const bool gpu = has_gpu();
-  if (!gpu) {
-    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    g_setenv("GSK_RENDERER", "cairo", FALSE);
-  }
-  return gpu;
-}
-
-void set_drawing(WebKitSettings* settings, bool gpu) {
-  // Compositing layers painted on the CPU would only be composited again on the CPU: the page
-  // painted straight into one buffer takes half the web process's memory and scrolls evenly.
-  if (!gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+void choose_drawing(WebKitSettings* settings) {
+  if (has_gpu()) return;
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  // Layers painted on the CPU would only be composited again on the CPU: one buffer takes
+  // half the web process's memory and scrolls evenly.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace velmora::platform::gtk

@@ -6,12 +6,9 @@
 namespace velmora::platform::gtk {
 
 // Without a GPU, GL runs on Mesa's software renderer, slower and larger than drawing on the
-// CPU; this then has WebKit paint with its own CPU painter and GTK draw with cairo (its GL
-// renderer alone holds about 100 MiB there). Call before the first window or web view is
-// made; says whether a GPU draws.
-bool prepare_drawing();
-
-// The web view's part of that choice.
-void set_drawing(WebKitSettings* settings, bool gpu);
+// CPU; this then has WebKit paint with its own CPU painter straight into one buffer (no
+// compositing layers) and GTK draw with cairo (its GL renderer alone holds about 100 MiB
+// there). Call with the web view's settings before the first window or web view is made.
+void choose_drawing(WebKitSettings* settings);
 
 }  // namespace velmora::platform::gtk

@@ -84,8 +84,7 @@ WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSo
       page_(std::move(page)),
       commands_(std::move(commands)),
       to_main_(std::move(to_main)),
-      context_(webkit_web_context_new()),
-      gpu_(prepare_drawing()) {
+      context_(webkit_web_context_new()) {
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
@@ -117,7 +116,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   WebKitSettings* web_settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
   enable_feature(web_settings, "CaretPositionFromPoint");
-  set_drawing(web_settings, gpu_);
+  choose_drawing(web_settings);
 
   WebKitNetworkSession* session =
       automation ? webkit_web_context_get_network_session_for_automation(context_) : persistent_session(app_);

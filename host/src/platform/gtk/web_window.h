@@ -52,7 +52,6 @@ class WebWindow final : public Window {
   CommandSink commands_;
   ToMain to_main_;
   WebKitWebContext* context_ = nullptr;
-  bool gpu_ = true;  // drawn with a GPU
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
