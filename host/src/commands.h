@@ -10,6 +10,6 @@
 namespace velmora {
 
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
-                  const DownloadSettings& downloads = {}, const UpdateSettings& updates = configured_updates());
+                  const DownloadSettings& downloads, const UpdateSettings& updates);
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/files.h"
-#include "text.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -34,11 +33,9 @@ std::vector<std::string> list_bible_names(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (fs::directory_iterator entry(folder / "bibles", error), end; !error && entry != end; entry.increment(error)) {
-    const std::string file = entry->path().filename().string();
+    std::string name = "bibles/" + entry->path().filename().string();
     std::error_code unknown;
-    if (!is_valid_utf8(file) || !entry->is_regular_file(unknown)) continue;
-    std::string name = "bibles/" + file;
-    if (is_reader_file_name(name)) names.push_back(std::move(name));
+    if (is_reader_file_name(name) && entry->is_regular_file(unknown)) names.push_back(std::move(name));
   }
   return names;
 }
