@@ -23,6 +23,10 @@ const searchText = (row) => {
   row.search ??= plain([row.language, row.native, row.name, row.title, row.id].join(' '));
   return row.search;
 };
+const plainLanguage = (row) => {
+  row.plainLanguage ??= plain(row.language);
+  return row.plainLanguage;
+};
 
 // The rows for a search text, with the status line to show above them.
 function listing(text) {
@@ -33,7 +37,7 @@ function listing(text) {
   }
   const found = catalog.bibles
     .filter((row) => words.every((word) => searchText(row).includes(word)))
-    .sort((a, b) => Number(!plain(a.language).startsWith(words[0])) - Number(!plain(b.language).startsWith(words[0])));
+    .sort((a, b) => Number(!plainLanguage(a).startsWith(words[0])) - Number(!plainLanguage(b).startsWith(words[0])));
   let status = `${count.format(found.length)} found`;
   if (!found.length) status = 'None found. Try the language’s English name, such as “Telugu”.';
   else if (found.length > SHOWN) status = `${count.format(found.length)} found, first ${SHOWN} shown. Type more to narrow it.`;

@@ -37,7 +37,8 @@ export function pointAt(verse, position) {
   return last && { node: last, offset: last.length };
 }
 
-export function rangeOf(place, verseNode) {
+// The range of a place's words, with its first and last verse.
+function spanOf(place, verseNode) {
   if (!place.words) return null;
   const { bible, start, end } = place.words;
   const first = verseNode(place.from, bible);
@@ -48,17 +49,20 @@ export function rangeOf(place, verseNode) {
   const range = first.ownerDocument.createRange();
   range.setStart(from.node, from.offset);
   range.setEnd(to.node, to.offset);
-  return range;
+  return { range, first, last };
+}
+
+export function rangeOf(place, verseNode) {
+  return spanOf(place, verseNode)?.range ?? null;
 }
 
 // The same place as one range per verse, over the verse's letters only: side by side the
 // rows between hold the other Bible's cells, and painting one range would colour them too.
 export function rangesOf(place, verseNode) {
-  const whole = rangeOf(place, verseNode);
-  if (!whole) return [];
+  const span = spanOf(place, verseNode);
+  if (!span) return [];
+  const { range: whole, first, last } = span;
   const { bible } = place.words;
-  const first = verseNode(place.from, bible);
-  const last = verseNode(place.to, bible);
   if (first === last) return [whole];
   const verses = [...whole.commonAncestorContainer.querySelectorAll('.v')]
     .filter((verse) => verse.dataset.bible === bible && whole.intersectsNode(verse));
