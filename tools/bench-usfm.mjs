@@ -3,11 +3,10 @@
 // verse opens a footnote or added words that are never closed.
 //   node tools/bench-usfm.mjs [rounds]
 import { readdir, readFile } from 'node:fs/promises';
-import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildBible } from '../src/js/usfm.js';
-import { kjvSources } from './bibles/kjv-source.mjs';
+import { readKjvSources } from './bibles/kjv-source.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const data = path.join(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..'), 'data');
@@ -18,7 +17,7 @@ const unclosed = (opening) => {
   return [text];
 };
 
-const sets = [['KJV', kjvSources(gunzipSync(await readFile(path.join(data, 'kjv', 'engKJV2006eb.imp.gz'))).toString('utf8'))]];
+const sets = [['KJV', await readKjvSources()]];
 for (const folder of await readdir(path.join(data, 'fixtures'))) {
   const place = path.join(data, 'fixtures', folder);
   const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));

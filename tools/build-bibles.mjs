@@ -4,12 +4,11 @@
 // figures change, or when a study note names a verse the Chichewa Bible does not have.
 //   node tools/build-bibles.mjs [--check]
 import { readFile, writeFile } from 'node:fs/promises';
-import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildBible, checkBible } from '../src/js/usfm.js';
 import { figures } from './bibles/figures.mjs';
-import { kjvSources } from './bibles/kjv-source.mjs';
+import { readKjvSources } from './bibles/kjv-source.mjs';
 import { nyaSources } from './bibles/nya-source.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -58,8 +57,7 @@ async function build(id, sources) {
   return bible;
 }
 
-const kjv = await build('kjv', kjvSources(gunzipSync(await readFile(path.join(data, 'kjv', 'engKJV2006eb.imp.gz')))
-  .toString('utf8')));
+const kjv = await build('kjv', await readKjvSources());
 const nya = await build('nya', await nyaSources(path.join(data, 'nya')));
 for (const bible of [kjv, nya]) console.log(bible.id, JSON.stringify(figures(bible)));
 

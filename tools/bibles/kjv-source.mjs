@@ -2,6 +2,8 @@
 // that verse's OSIS markup on one line ("C:0" and "0:0" hold the chapter and book headers).
 // kjvSources turns it back into one USFM text per book, keeping only what the reader shows,
 // so that the reader's own USFM conversion builds the package.
+import { readFile } from 'node:fs/promises';
+import { gunzipSync } from 'node:zlib';
 import { BOOK_CODES } from '../../src/js/usfm.js';
 
 // OSIS book ids in canonical order, index for index with BOOK_CODES.
@@ -68,4 +70,10 @@ export function kjvSources(impText) {
   }
   // one marker per line, no blank lines: easy to read when a verse needs checking
   return books.map((lines) => `${decode(lines.join('\n')).replace(/\s*\n\s*/g, '\n').trim()}\n`);
+}
+
+// The KJV's books as USFM, from the export kept in data/kjv.
+export async function readKjvSources() {
+  const packed = await readFile(new URL('../../data/kjv/engKJV2006eb.imp.gz', import.meta.url));
+  return kjvSources(gunzipSync(packed).toString('utf8'));
 }
