@@ -3,19 +3,17 @@
 // listed Bible, and the web process's peak resident memory while adding.
 //   tests/support/with-desktop node tools/bench-add.mjs [rounds]
 import { readFileSync, writeFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import { gunzipSync } from 'node:zlib';
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
-import { processes, family } from '../tests/support/processes.mjs';
+import { webProcesses } from '../tests/support/processes.mjs';
 import { makeZip } from '../tests/support/zip.mjs';
-import { kjvSources } from './bibles/kjv-source.mjs';
+import { readKjvSources } from './bibles/kjv-source.mjs';
 import { BOOK_CODES } from '../src/js/usfm.js';
 
 const rounds = Number(process.argv[2] ?? 5);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 
-const books = kjvSources(gunzipSync(readFileSync('data/kjv/engKJV2006eb.imp.gz')).toString('utf8'));
+const books = await readKjvSources();
 const zip = makeZip([
   { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
   ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
@@ -25,13 +23,7 @@ console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6
 
 const reader = await startReader(binary);
 await reader.waitForPage();
-// The reader's own web process (under its sandbox), not that of another reader running here.
-function webProcessOf(root) {
-  const list = processes();
-  const ours = family([root], list);
-  return list.find((p) => ours.has(p.pid) && p.command[0].startsWith('/usr/lib') && p.command.some((part) => part.includes('WebKitWebProcess'))).pid;
-}
-const web = webProcessOf(Number(execFileSync('pgrep', ['-n', '-f', `^${binary}`], { encoding: 'utf8' }).trim()));
+const [web] = webProcesses(binary);
 const status = () => readFileSync(`/proc/${web}/status`, 'utf8');
 const kib = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status())[1]);
 
@@ -42,15 +34,13 @@ let peak = 0;
 const before = kib('VmRSS');
 for (let i = 0; i < rounds; i += 1) {
   writeFileSync(`/proc/${web}/clear_refs`, '5'); // restart the peak count
-  const seen = await reader.run(`const done = arguments[arguments.length - 1];
-    (async () => {
-      const { library } = await import('/js/library.js');
-      const { host } = await import('/js/host.js');
-      const start = performance.now();
-      const bible = await library.addFrom([new File([window.benchZip], 'engkjv_usfm.zip')]);
-      const listed = (await host.bibles()).includes('bibles/' + bible.id + '.json') && library.bibles.has(bible.id);
-      return { ms: performance.now() - start, listed, books: bible.books.length };
-    })().then(done, (error) => done({ error: String(error.message ?? error) }));`);
+  const seen = await reader.inPage(`
+    const { library } = await import('/js/library.js');
+    const { host } = await import('/js/host.js');
+    const start = performance.now();
+    const bible = await library.addFrom([new File([window.benchZip], 'engkjv_usfm.zip')]);
+    const listed = (await host.bibles()).includes('bibles/' + bible.id + '.json') && library.bibles.has(bible.id);
+    return { ms: performance.now() - start, listed, books: bible.books.length };`);
   if (!seen.listed) throw new Error(`not added: ${JSON.stringify(seen)}`);
   times.push(seen.ms);
   peak = Math.max(peak, kib('VmHWM'));

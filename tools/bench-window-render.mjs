@@ -17,9 +17,8 @@ const reader = await startReader(binary);
 try {
   await reader.waitForPage();
   for (const [name, change] of cases) {
-    const row = await reader.run(`
-      const done = arguments[arguments.length - 1];
-      (async ([change, runs]) => {
+    const row = await reader.inPage(`
+        const [change, runs] = arg;
         const app = await import('/js/app.js');
         const { settings } = await import('/js/store.js');
         const { library } = await import('/js/library.js');
@@ -52,9 +51,7 @@ try {
           box.remove();
           await settle();
         }
-        return { ms: median(ours), floor: median(floors) };
-      })(arguments[0]).then(done, (error) => done({ failed: String(error) }));`, [change, runs]);
-    if (row.failed) throw new Error(row.failed);
+        return { ms: median(ours), floor: median(floors) };`, [change, runs]);
     console.log(`${name.padEnd(24)} median ${row.ms.toFixed(1).padStart(6)} ms   floor ${row.floor.toFixed(1).padStart(6)} ms` +
       `   ${(row.ms / row.floor).toFixed(2).padStart(5)} × (${runs} runs)`);
   }

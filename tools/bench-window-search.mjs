@@ -9,15 +9,10 @@ import { queries } from './bench-queries.mjs';
 const rounds = Number(process.argv[2] ?? 9);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 
-// Runs an async function body in the page and hands back what it returns.
-const inPage = (reader, body, arg) => reader.run(`
-  const done = arguments[arguments.length - 1];
-  (async (arg) => { ${body} })(arguments[0]).then(done, (error) => done({ failed: String(error) }));`, arg);
-
 const reader = await startReader(binary);
 try {
   await reader.waitForPage();
-  const first = await inPage(reader, `
+  const first = await reader.inPage(`
     const { find } = await import('/js/find.js');
     const start = performance.now();
     const searching = find({ text: 'faith', match: 'words', whole: false, capitals: false, area: 'all' }, { ids: ['nya', 'kjv'] });
@@ -27,7 +22,7 @@ try {
   console.log(`first search after start: ${first.ms.toFixed(0)} ms, of which the page's own thread was held ${first.held.toFixed(0)} ms`);
   console.log(`median of ${rounds} rounds, nya and kjv, whole Bible (floor: the engine's own expressions on the same texts):`);
   for (const [text, match] of queries) {
-    const row = await inPage(reader, `
+    const row = await reader.inPage(`
       const { find } = await import('/js/find.js');
       const { library } = await import('/js/library.js');
       const { comparedForm, verses } = await import('/js/search.js');
@@ -63,7 +58,6 @@ try {
         plainTotal = total;
       }
       return { verses: result.total, plainTotal, ms: median(ours), floor: median(floors) };`, { text, match, rounds });
-    if (row.failed) throw new Error(row.failed);
     console.log(`  ${match.padEnd(8)}${text.padEnd(24)}${String(row.verses).padStart(6)} verses` +
       `${row.ms.toFixed(1).padStart(9)} ms   floor${row.floor.toFixed(1).padStart(8)} ms (${row.plainTotal} verses)` +
       `   ${(row.ms / row.floor).toFixed(2).padStart(6)} ×`);

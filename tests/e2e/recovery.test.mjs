@@ -5,17 +5,11 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
-import { processes, family } from '../support/processes.mjs';
+import { webProcesses } from '../support/processes.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 const notes = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library', 'notes.json');
 
-// The web processes started by this reader (WebKit runs them under bwrap, a few levels down).
-function webProcesses() {
-  const list = processes();
-  const ours = family(list.filter((p) => p.command[0] === binary).map((p) => p.pid), list);
-  return list.filter((p) => ours.has(p.pid) && p.command[0].endsWith('/WebKitWebProcess')).map((p) => p.pid);
-}
 
 test('a killed web process brings the same chapter back, with what the reader made', async () => {
   const reader = await startReader(binary, { attached: true });
@@ -32,14 +26,14 @@ test('a killed web process brings the same chapter back, with what the reader ma
     await reader.script('window.beforeTheKill = true');
     const place = await reader.script('return document.getElementById("place").textContent');
 
-    const [web] = webProcesses();
+    const [web] = webProcesses(binary);
     assert.ok(web, 'a web process runs');
     process.kill(web, 'SIGKILL');
     await reader.waitFor('return !window.beforeTheKill && document.querySelector("#page > .sheet") !== null',
       'the page after the kill');
     assert.equal(await reader.script('return document.getElementById("place").textContent'), place);
     assert.equal(await reader.script('return document.querySelector(".v[data-verse=\'3\']").dataset.color ?? null'), 'purple');
-    assert.notDeepEqual(webProcesses(), [web]);
+    assert.notDeepEqual(webProcesses(binary), [web]);
   } finally {
     await reader.quit();
   }

@@ -23,8 +23,6 @@ async function start(args = []) {
 }
 const click = (id) => reader.script(`document.getElementById(arguments[0]).click();`, id);
 const panelTitle = () => reader.script('return document.getElementById("panel-title").textContent');
-const inPage = (body) => reader.run(`const done = arguments[arguments.length - 1];
-  (async () => { ${body} })().then(done, (failure) => done({ failure: String(failure) }));`);
 
 const visibleWindows = () => {
   try {
@@ -72,7 +70,7 @@ test('a study file opened with a second launch is offered, and once added its fi
 
 test('a backup saved through the save dialog brings everything into a fresh reader folder', async () => {
   await start();
-  await inPage(`const { notes, studies } = await import('/js/store.js');
+  await reader.inPage(`const { notes, studies } = await import('/js/store.js');
     notes.save({ book: 'JHN', chapter: 3, from: '16', to: '16' }, { color: 'yellow' });
     notes.save({}, { title: 'Prayer', text: 'for the family' });
     studies.save({ title: 'Ruth', by: '', about: '', steps: [{ title: 'Naomi', passages: [], text: '', question: '' }] });`);
@@ -90,7 +88,7 @@ test('a backup saved through the save dialog brings everything into a fresh read
   assert.equal(await reader.script('return document.querySelector("#panel-body .message").textContent'),
     '2 notes and 1 studies were added or updated.');
   assert.equal(await reader.script('return document.querySelectorAll("#panel-body .note-entry").length'), 2);
-  const stored = JSON.parse(await inPage(`const { host } = await import('/js/host.js');
+  const stored = JSON.parse(await reader.inPage(`const { host } = await import('/js/host.js');
     await new Promise((resolve) => setTimeout(resolve, 200));
     return host.read('studies.json');`));
   assert.deepEqual(stored.list.map((study) => study.title).sort(), ['Ruth', 'The cleansing of the sanctuary']);

@@ -46,10 +46,7 @@ const running = () => {
 };
 
 // Runs an async function body in the page with its `host`.
-const inPage = (body) =>
-  reader.run(`const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(async ({ host }) => done(await (async () => { ${body} })()))
-      .catch((failure) => done({ failure: failure.message ?? failure }));`);
+const inPage = (body) => reader.inPage(`const { host } = await import('/js/host.js'); ${body}`);
 
 before(async () => {
   keys = await mkdtemp(path.join(tmpdir(), 'update-keys-'));

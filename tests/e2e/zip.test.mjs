@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
-import { processes, family } from '../support/processes.mjs';
+import { webProcesses } from '../support/processes.mjs';
 import { deflatedZeros, makeZip } from '../support/zip.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
@@ -19,9 +19,7 @@ after(() => reader?.quit());
 
 // The peak resident memory, in bytes, of the web process that this test's reader started.
 function webProcessPeak() {
-  const list = processes();
-  const ours = family([list.find((p) => p.command[0] === binary).pid], list);
-  const web = list.find((p) => p.command.some((part) => part.endsWith('WebKitWebProcess')) && ours.has(p.pid)).pid;
+  const [web] = webProcesses(binary);
   return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${web}/status`, 'utf8'))[1]) * 1024;
 }
 

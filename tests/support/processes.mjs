@@ -26,3 +26,9 @@ export function family(roots, list = processes()) {
   }
   return pids;
 }
+
+// The web processes a reader started from `binary` (WebKit runs them under bwrap, a few levels down).
+export function webProcesses(binary, list = processes()) {
+  const ours = family(list.filter((p) => p.command[0] === binary).map((p) => p.pid), list);
+  return list.filter((p) => ours.has(p.pid) && p.command[0].endsWith('/WebKitWebProcess')).map((p) => p.pid);
+}

@@ -75,6 +75,15 @@ export async function startReader(binary, { args = [], env = process.env, attach
     // Runs an async function body in the page; `arguments[0]` is `arg`.
     run: (body, arg = null) => command('POST', '/execute/async', { script: body, args: [arg] }),
     script: (body, arg = null) => command('POST', '/execute/sync', { script: body, args: [arg] }),
+    // Runs the body of an async function in the page, with `arg`, and gives what it returns;
+    // an error in the page is thrown here.
+    async inPage(body, arg = null) {
+      const answer = await reader.run(`const done = arguments[arguments.length - 1];
+        (async (arg) => { ${body} })(arguments[0])
+          .then((value) => done({ value }), (error) => done({ failed: String(error?.message ?? error) }));`, arg);
+      if ('failed' in answer) throw new Error(answer.failed);
+      return answer.value;
+    },
     // A click of the X server's pointer in the middle of the first element `css` finds: a
     // reader's own click, which a script's click() is not (WebKitWebDriver clicks no element here).
     async click(css) {
