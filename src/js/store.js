@@ -136,11 +136,13 @@ export const studies = {
     delete this.answers[id];
     this.write();
   },
+  // Ids such as "constructor" are the names of every object's own members, so answers are
+  // only ever looked up and set as own members.
   answer(id) {
-    return this.answers[id] ?? { at: 0, steps: {} };
+    return (Object.hasOwn(this.answers, id) && this.answers[id]) || { at: 0, steps: {} };
   },
   saveAnswer(id, change) {
-    this.answers[id] = { ...this.answer(id), ...change };
+    this.answers = { ...this.answers, [id]: { ...this.answer(id), ...change } };
     this.write();
   },
   write() {
@@ -353,36 +355,64 @@ export function openShared(text) {
   throw new Error('That is not a Bible study or a notes backup from this reader.');
 }
 
+// Two notes' place, as one text, for finding notes at the same place by key.
+const placeKey = (note) => JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '',
+  note.words?.start, note.words?.end]);
+const noteKeys = (note) => [`id ${note.id}`, ...(note.book ? [`at ${placeKey(note)}`] : [])];
+const studyKeys = (study) => [`id ${study.id}`];
+
 // Lays `incoming` over `list` item by item: new ones are added, and one that matches an
-// item already there takes its place only when it was changed later. Returns the count.
-function mergeLatest(list, incoming, matches) {
+// item already there (the first in list order sharing one of its keys) takes its place only
+// when it was changed later. Items are found by key, so a long list costs no more per item.
+// Changes nothing; returns the merged list and the count.
+function mergeLatest(list, incoming, keysOf) {
+  const merged = [...list];
+  const where = new Map();
+  const file = (item, i) => {
+    for (const key of keysOf(item)) {
+      if (!where.has(key)) where.set(key, new Set());
+      where.get(key).add(i);
+    }
+  };
+  merged.forEach(file);
   let count = 0;
   for (const item of incoming) {
-    const i = list.findIndex((kept) => matches(kept, item));
-    if (i < 0) list.push(item);
-    else if (item.updated > list[i].updated) list[i] = item;
-    else continue;
+    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
+    const i = found.length ? Math.min(...found) : -1;
+    if (i < 0) {
+      merged.push(item);
+      file(item, merged.length - 1);
+    } else if (item.updated > merged[i].updated) {
+      for (const key of keysOf(merged[i])) where.get(key).delete(i);
+      merged[i] = item;
+      file(item, i);
+    } else {
+      continue;
+    }
     count += 1;
   }
-  return count;
+  return { merged, count };
 }
 
-// Merges an opened backup into the store, so that the copy changed last wins.
+// Merges an opened backup into the store, so that the copy changed last wins. Everything
+// is worked out before anything changes, so a backup that fails changes nothing.
 export function addBackup(backup) {
-  const added = {
-    notes: mergeLatest(notes.list, backup.notes, (kept, note) => kept.id === note.id || (note.book && samePlace(kept, note))),
-    studies: mergeLatest(studies.list, backup.studies, (kept, study) => kept.id === study.id),
-  };
+  const mergedNotes = mergeLatest(notes.list, backup.notes, noteKeys);
+  const mergedStudies = mergeLatest(studies.list, backup.studies, studyKeys);
+  const answers = { ...studies.answers };
   for (const [id, theirs] of Object.entries(backup.answers)) {
     const mine = studies.answer(id);
     const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
-    studies.answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+    answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
   }
-  notes.write();
   const own = ownColors(settings.colors);
   const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
   const colors = [...new Set(custom)].slice(0, 4);
+  notes.list = mergedNotes.merged;
+  studies.list = mergedStudies.merged;
+  studies.answers = answers;
+  notes.write();
   if (colors.join() !== own.join()) settings.save({ colors });
   studies.write();
-  return added;
+  return { notes: mergedNotes.count, studies: mergedStudies.count };
 }
