@@ -2,7 +2,7 @@
 // notes and the studies. Every change changes memory at once and queues a write of the
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
-import { BOOK_CODES } from './usfm.js';
+import { BOOK_CODES, isUsable } from './usfm.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
 
 const defaults = () => ({
@@ -178,8 +178,8 @@ const fileShapes = {
   'notes.json': listOf(noteShape),
   'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
 };
-// A stored Bible package was checked when it was added; here only what the library files it by.
-const bibleShape = (value) => isObject(value) && isText(value.id) && Array.isArray(value.books) && value.books.length > 0;
+// A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
+const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
 
 function parseStored(name, stored, fits) {
   const damaged = new Error(`${name} is damaged and could not be opened.`);
@@ -235,15 +235,54 @@ export async function loadStore() {
 
 // The Bibles the reader added, one package file each under "bibles/".
 export const addedBibles = {
+  // The stored packages, and the files that could not be opened (`damaged` when the file
+  // was read but is not a package), each with its message.
   async list() {
     const names = await host.bibles();
-    const texts = await Promise.all(names.map((name) => host.read(name)));
-    return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
+    const read = await Promise.all(names.map((name) => host.read(name).then((text) => ({ text }), (error) => ({ error }))));
+    const bibles = [];
+    const unopened = [];
+    read.forEach(({ text, error }, i) => {
+      const id = names[i].slice('bibles/'.length, -'.json'.length);
+      if (error) {
+        unopened.push({ id, message: error?.message ?? String(error), damaged: false });
+        return;
+      }
+      if (!text) return;
+      try {
+        bibles.push(parseStored(names[i], text, bibleShape));
+      } catch (damage) {
+        unopened.push({ id, message: damage.message, damaged: true });
+      }
+    });
+    return { bibles, unopened };
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
   // Straight to the host, past the write queue: the caller waits until the file is there.
-  add: (bible) => host.write(`bibles/${bible.id}.json`, JSON.stringify(bible)),
+  // A package larger than the host reads back is refused, as it could never be opened again.
+  async add(bible) {
+    const text = JSON.stringify(bible);
+    if (utf8Length(text) > READ_LIMIT) throw new Error('That Bible is larger than 100 MB, too large for the reader to keep.');
+    await host.write(`bibles/${bible.id}.json`, text);
+  },
 };
+
+// The host reads no reader file larger than this.
+const READ_LIMIT = 104_857_600;
+
+// The length of a text in UTF-8, without encoding it.
+function utf8Length(text) {
+  let length = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xd800 && unit < 0xdc00) {
+      length += 2; // a pair: 2 units, 4 bytes
+      i += 1;
+    } else if (unit >= 0x800) length += 2;
+    else if (unit >= 0x80) length += 1;
+  }
+  return length;
+}
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
 const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
