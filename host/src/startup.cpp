@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <iostream>
 #include <memory>
 
@@ -67,12 +66,12 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
             try {
               auto files = std::make_shared<PageFiles>(page, first_files);
-              running.bridge = std::make_unique<Bridge>(
-                  [files](std::string_view path) { return files->serve(path); },
-                  [&running](const std::string& name, Call call, Reply reply) {
-                    running.dispatcher->dispatch(name, std::move(call), std::move(reply));
-                  },
-                  to_main);
+              running.bridge =
+                  std::make_unique<Bridge>([files](std::string_view path) { return files->serve(path); },
+                                           [&running](const std::string& name, Call call, Reply reply) {
+                                             running.dispatcher->dispatch(name, std::move(call), std::move(reply));
+                                           },
+                                           to_main);
               running.window = &desktop.open_window(main_window(), *running.bridge);
               running.bridge->attach(*running.window);
             } catch (const std::exception& error) {
@@ -81,27 +80,14 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
             }
             return 0;
           },
-      // Files of many megabytes are read off the main thread, and each event goes out once
-      // its file is read, one per turn of the loop so that the window answers in between.
       .later_launch =
           [&running, &desktop](const platform::Launch& launch) {
             if (!running.window) return;
             running.handovers.submit([&running, &desktop, launch] {
-              const auto on_window = [&running, &desktop](std::function<void(Running&)> action) {
-                auto done = std::make_shared<std::promise<void>>();
-                auto sent = done->get_future();
-                desktop->run_on_main([&running, action = std::move(action), done] {
-                  action(running);
-                  done->set_value();
-                });
-                sent.wait();
-              };
-              read_opened_files(launch.arguments, launch.working_folder, [&on_window](OpenedFile file) {
-                on_window([payload = to_json(file)](Running& running) {
-                  running.bridge->send_event("shared-file", payload);
-                });
-              });
-              on_window([](Running& running) { running.window->bring_forward(); });
+              hand_over_opened_files(
+                  launch.arguments, launch.working_folder,
+                  [&desktop](std::function<void()> step) { desktop->run_on_main(std::move(step)); }, *running.bridge,
+                  *running.window);
             });
           },
   };

@@ -109,8 +109,7 @@ TEST(Bridge, ChannelMessagesReachTheirChannelOnTheMainThreadInOrder) {
   });
   EXPECT_EQ(page.ask(R"({"command":"count_up","channels":{"progress":7}})").text, "null");
   page.loop.pump_until([&] { return page.window.messages.size() == 3; });
-  EXPECT_EQ(page.window.messages,
-            (std::vector<std::pair<int, std::string>>{{7, "[1,3]"}, {7, "[2,3]"}, {7, "[3,3]"}}));
+  EXPECT_EQ(page.window.messages, (std::vector<std::pair<int, std::string>>{{7, "[1,3]"}, {7, "[2,3]"}, {7, "[3,3]"}}));
   EXPECT_EQ(page.window.delivered_on, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 

@@ -176,8 +176,7 @@ void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   if (!file) webkit_uri_scheme_response_set_status(response, 404, "Not Found");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Content-Security-Policy",
-                              me->settings_.content_security_policy.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", me->settings_.content_security_policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
