@@ -1,6 +1,5 @@
 // The page's one registry of Bibles: the two built in, and those the reader added.
 import { addedBibles } from './store.js';
-import { forget } from './find.js';
 import { host } from './host.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { checkBible } from './usfm.js';
@@ -99,10 +98,14 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
-export const library = {
+// Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
+// `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
+export const library = Object.assign(new EventTarget(), {
   bibles: new Map(),
   notes: {},
   list: undefined,
+  // The stored files that could not be opened, by id, each with its message.
+  unopened: [],
 
   async load() {
     const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', ...builtInIds.map((id) => `bibles/${id}.json`)].map(pageFile));
@@ -110,9 +113,6 @@ export const library = {
     for (const bible of builtIn) this.bibles.set(bible.id, bible);
     await this.loadAdded();
   },
-
-  // The stored files that could not be opened, by id, each with its message.
-  unopened: [],
 
   // The added Bibles: all of them, or none when one of them is damaged; a file that cannot
   // be read at all hides only itself. Either kind is listed in `unopened`.
@@ -135,7 +135,11 @@ export const library = {
       bible.added = true;
       this.bibles.set(bible.id, bible);
     }
-    forget();
+    this.changed(true);
+  },
+
+  changed(dropped) {
+    this.dispatchEvent(new CustomEvent('change', { detail: { what: 'bibles', dropped } }));
   },
 
   async catalog() {
@@ -173,7 +177,7 @@ export const library = {
       await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
       this.bibles.set(bible.id, { ...bible, added: true });
-      if (replaced) forget();
+      this.changed(replaced);
       return bible;
     } catch (error) {
       throw asError(error);
@@ -206,6 +210,6 @@ export const library = {
       return;
     }
     this.bibles.delete(id);
-    forget();
+    this.changed(true);
   },
-};
+});
