@@ -1,6 +1,7 @@
 // The state every command shares: three fields, each behind its own lock.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "opened_files.h"
+#include "transfers.h"
 
 namespace velmora {
 
@@ -30,12 +32,16 @@ class Guarded {
   T value_{};
 };
 
+// More than any installer package of the reader needs: a download is held to it.
+inline constexpr std::uint64_t largest_update = 209'715'200;
+
 // The newer version found by the last update check.
 struct PendingUpdate {
   std::string version;
   std::string notes;
   std::string url;
   std::string signature;
+  std::uint64_t largest = largest_update;  // the size the manifest announced, when smaller
 };
 
 struct Reader {
@@ -47,6 +53,7 @@ struct Reader {
   // The folder left by the last change that took up a folder's files as they were, while
   // going back to it is still possible; taken only while `folder` is held.
   Guarded<std::filesystem::path> earlier;
+  Transfers transfers;
 };
 
 }  // namespace velmora
