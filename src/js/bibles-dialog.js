@@ -13,7 +13,9 @@ const count = new Intl.NumberFormat('en');
 let query = '';
 let catalog;
 const working = new Map();
+const stoppers = new Map(); // row id → the AbortController of its running download
 const failed = new Map();
+const ADDING = 'Adding to the reader…';
 
 // The form all matching uses: lower case, accents dropped.
 const plain = (text) => text.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
@@ -51,32 +53,53 @@ function choose(change) {
 }
 
 function progressText(row, done, total) {
-  if (total && done >= total) return 'Adding to the reader…';
+  if (total && done >= total) return ADDING;
   return `Downloading… ${megabytes(done)} of ${megabytes(total || row.size)}`;
 }
 
-async function get(row) {
-  failed.delete(row.id);
-  working.set(row.id, 'Starting…');
-  list();
-  try {
-    await library.download(row, (done, total) => {
-      if (!working.has(row.id)) return;
-      const text = progressText(row, done, total);
-      working.set(row.id, text);
-      const status = $(`get-${row.id}`);
-      if (status) status.textContent = text;
-    });
-  } catch (error) {
-    failed.set(row.id, error?.message || 'That Bible could not be added.');
-  }
+// Lists the row again with its button, the focus on it.
+function settle(row) {
   working.delete(row.id);
+  stoppers.delete(row.id);
   list();
   $(`cta-get-${row.id}`)?.focus();
 }
 
+async function get(row) {
+  const stopper = new AbortController();
+  failed.delete(row.id);
+  working.set(row.id, 'Starting…');
+  stoppers.set(row.id, stopper);
+  list();
+  const current = () => stoppers.get(row.id) === stopper;
+  try {
+    await library.download(row, (done, total) => {
+      if (!current()) return;
+      const text = progressText(row, done, total);
+      const adding = text === ADDING && working.get(row.id) !== ADDING;
+      working.set(row.id, text);
+      const status = $(`get-${row.id}`);
+      if (adding) list(); // once the bytes are in, there is nothing left to stop
+      else if (status) status.textContent = text;
+    }, stopper.signal);
+  } catch (error) {
+    if (!stopper.signal.aborted) failed.set(row.id, error?.message || 'That Bible could not be added.');
+  }
+  if (current()) settle(row);
+}
+
+function stop(row) {
+  stoppers.get(row.id)?.abort();
+  settle(row);
+}
+
 function rowAction(row) {
-  if (working.has(row.id)) return el('p', { id: `get-${row.id}`, class: 'quiet', role: 'status' }, working.get(row.id));
+  if (working.has(row.id)) {
+    return [
+      el('p', { id: `get-${row.id}`, class: 'quiet', role: 'status' }, working.get(row.id)),
+      working.get(row.id) !== ADDING && button(`cta-stop-${row.id}`, 'Stop', () => stop(row), { class: 'btn small' }),
+    ];
+  }
   const id = addedId(row);
   if (library.bibles.get(id)?.added) {
     return [
