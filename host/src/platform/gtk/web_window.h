@@ -2,8 +2,7 @@
 // and carries the bridge between the page and the commands.
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
+#include "webkit_api.h"
 
 #include <functional>
 #include <map>
@@ -32,6 +31,8 @@ class WebWindow final : public Window {
  private:
   WebKitWebView* build(bool automation);
   void load_page();
+  bool on_key(guint keyval, GdkModifierType modifiers);
+  void zoom(int steps);
   std::string reply_text(Result result);
   std::optional<ServedFile> find(const char* path);
   void call_page(const char* body, GVariant* arguments);
@@ -55,6 +56,7 @@ class WebWindow final : public Window {
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
+  std::string zoom_file_;  // where the zoom level is kept
   gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 
