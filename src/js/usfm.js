@@ -23,8 +23,10 @@ const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\
 const wordSpans = /\\\+?w\s([^|\\]*)(?:\|[^\\]*)?\\\+?w\*/g;
 // The attributes of any character style, from the bar to its closing marker.
 const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
-// A bare \* that no milestone took goes whole, for the same reason.
-const strayAsterisks = /\\\*|(?<!\\\+?[A-Za-z]+\d?)\*/g;
+// A bare \* that no milestone took goes whole, for the same reason, and so does every other
+// asterisk but a closing marker's, which the first group keeps. Matched from the front, not by
+// a look-behind: that is quadratic in JavaScriptCore on long runs of letters.
+const strayAsterisks = /(\\\+?[A-Za-z]+\d?\*)|\\?\*/g;
 const styles = 'wj|nd|tl|sc|qs|bd|it|bdit|em|bk|pn|qt|k|ord|no|sig|sls|w|dc|litl|lik|rb|pro|jmp|png|addpn|sup';
 const closings = /\\\+?([a-z]+\d*)\*/g;
 const addedMark = '\u0001';
@@ -84,7 +86,7 @@ function strip(source) {
     removedSpans, () => '')
     .replace(wordSpans, '$1')
     .replace(attributes, '')
-    .replace(strayAsterisks, '');
+    .replace(strayAsterisks, '$1');
   return removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
     .replaceAll(addedMark, '*');
 }

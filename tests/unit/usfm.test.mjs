@@ -44,6 +44,8 @@ test('verse text keeps what the reader sees and drops everything else', () => {
     ['words keep their word, not its attributes', '\\v 1 \\w grace|strong="G5485"\\w* and \\+w peace\\+w*', 'grace and peace'],
     ['adjacent added spans merge', '\\v 1 a \\add b\\add* \\add c\\add* d', 'a *b c* d'],
     ['literal asterisks are removed', '\\v 1 five * stars**', 'five stars'],
+    ['a long run of letters keeps every letter, its closing marker none', `\\v 1 ${'a'.repeat(40000)}* \\wj b\\wj*`,
+      `${'a'.repeat(40000)} b`],
     ['character styles leave their content', '\\v 1 \\wj Come\\wj* \\nd Lord\\nd* \\bdit x\\bdit*', 'Come Lord x'],
     ['a pilcrow goes', '\\v 1 ¶ Then', 'Then'],
     ['published verse numbers go', '\\v 1 \\vp 1a\\vp* text', 'text'],

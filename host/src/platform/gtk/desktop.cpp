@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "../command_error.h"
 #include "../platform.h"
 #include "dialogs.h"
 #include "toolkit.h"
@@ -48,11 +49,9 @@ class GtkDesktop final : public Desktop {
         [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
   }
 
-  Window& open_window(const WindowSettings& settings, PageSource page, CommandSink commands) override {
+  Window& open_window(const WindowSettings& settings, PageHost& host) override {
     if (!app_) throw std::runtime_error("no display could be opened");
-    window_ = std::make_unique<gtk::WebWindow>(
-        app_, settings, std::move(page), std::move(commands),
-        [this](std::function<void()> task) { run_on_main(std::move(task)); }, automation_);
+    window_ = std::make_unique<gtk::WebWindow>(app_, settings, host, automation_);
     return *window_;
   }
 
