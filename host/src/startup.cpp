@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bridge.h"
+#include "command_line.h"
 #include "commands.h"
 #include "dispatcher.h"
 #include "opened_files.h"
@@ -53,6 +54,7 @@ struct Running {
 
 int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads,
                UpdateSettings updates) {
+  if (const auto status = answer_options({argv, argv + argc}, std::cout, std::cerr)) return *status;
   const auto desktop = platform::make_desktop();
   Running running;  // after the desktop, so it ends first
   platform::Lifecycle lifecycle{

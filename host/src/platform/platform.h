@@ -13,6 +13,10 @@
 
 namespace velmora::platform {
 
+// The option that lets a WebDriver session (WebKitWebDriver) drive the window; the backend
+// reads it from the arguments it is given.
+inline constexpr std::string_view automation_option = "--automation";
+
 // One launch of the program: its arguments (the program's path first) and working folder.
 struct Launch {
   std::vector<std::string> arguments;
