@@ -7,7 +7,13 @@
 
 namespace velmora::platform::gtk {
 
-bool open_display() { return gtk_init_check(nullptr, nullptr); }
+bool open_display() {
+  // The window's class is the program's name, which the desktop entry's StartupWMClass gives;
+  // GTK 3 would otherwise write it with a capital first letter.
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  gdk_set_program_class(g_get_prgname());
+  return true;
+}
 
 // Page storage (IndexedDB, Web Storage) lasts only with a persistent data manager.
 WebKitWebContext* new_web_context(GtkApplication* app, bool automation) {
