@@ -67,9 +67,10 @@ class Dispatcher {
   // Called on the main thread; `reply` is always answered on the main thread.
   void dispatch(const std::string& name, Call call, Reply reply);
 
-  // See WorkerPool::finish_within; both pools.
+  // See WorkerPool::finish_within; the file commands first, then the transfers.
   bool finish_within(std::chrono::milliseconds grace) {
-    return transfers_.finish_within(grace) && workers_.finish_within(grace);
+    const bool files = workers_.finish_within(grace);
+    return transfers_.finish_within(grace) && files;
   }
 
  private:
