@@ -109,17 +109,26 @@ test('a row tells what the Bible is; downloads wait for the installed reader', a
   await page.close();
 });
 
-test('downloads show their progress and failures under their rows, also after reopening', async () => {
+// The dialog as in the installed reader, whose downloads wait in window.downloads (by id) until
+// the test answers them, and whose stops are listed in window.stopped.
+async function heldDownloadsPage() {
   const page = await dialogPage();
   await page.evaluate(async (bytes) => {
     const { host } = await import('/js/host.js');
-    host.app = true; // as in the installed reader
+    host.app = true;
     window.downloads = {};
+    window.stopped = [];
     host.downloadBible = (id, onProgress) => new Promise((resolve, reject) => {
       window.downloads[id] = { onProgress, resolve: () => resolve(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)).buffer), reject };
     });
+    host.stopDownload = async (id) => { window.stopped.push(id); };
     await window.dialog.openBibles();
   }, zip);
+  return page;
+}
+
+test('downloads show their progress and failures under their rows, also after reopening', async () => {
+  const page = await heldDownloadsPage();
   const status = (id) => page.evaluate((which) => document.getElementById(`get-${which}`)?.textContent ?? null, id);
   const alert = (id) => page.evaluate((which) => document.getElementById(`cta-get-${which}`)?.closest('li')
     .querySelector('[role="alert"]')?.textContent ?? null, id);
@@ -162,18 +171,7 @@ test('downloads show their progress and failures under their rows, also after re
 });
 
 test('a running download stops: the host is told, nothing is added and the row offers its download again', async () => {
-  const page = await dialogPage();
-  await page.evaluate(async (bytes) => {
-    const { host } = await import('/js/host.js');
-    host.app = true; // as in the installed reader
-    window.downloads = {};
-    window.stopped = [];
-    host.downloadBible = (id, onProgress) => new Promise((resolve, reject) => {
-      window.downloads[id] = { onProgress, resolve: () => resolve(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)).buffer), reject };
-    });
-    host.stopDownload = async (id) => { window.stopped.push(id); };
-    await window.dialog.openBibles();
-  }, zip);
+  const page = await heldDownloadsPage();
   const row = () => page.evaluate(() => [...document.getElementById('cta-get-tel2017')?.closest('li')
     .querySelectorAll('.actions > *, [role="alert"]') ?? []].map((e) => e.textContent));
   const added = () => page.evaluate(async () => (await import('/js/library.js')).library.bibles.has('added-tel2017'));
