@@ -6,7 +6,8 @@ export const failing = new Set(); // file names whose next write fails
 export const writing = { now: 0, most: 0 }; // writes under way at once
 
 const answers = {
-  read_file: ({ name }) => files.get(name) ?? null,
+  // Bytes, as the reader's host answers.
+  read_file: ({ name }) => (files.has(name) ? new TextEncoder().encode(files.get(name)).buffer : null),
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
     files.set(name, text);
