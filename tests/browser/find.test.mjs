@@ -124,7 +124,7 @@ test('the worker reads an added Bible from its stored file, not from the page\'s
   const page = await blankPage();
   const seen = await page.evaluate(async () => {
     const { host } = await import('/js/host.js');
-    await host.write('bibles/added-test.json', JSON.stringify({ ...bible('as stored'), id: 'added-test' }));
+    await host.write('bibles/added-test.json', JSON.stringify({ ...bible('as stored'), format: 1, id: 'added-test' }));
     await library.loadAdded();
     library.get('added-test').books[0].chapters[0][0].t = 'changed in the page';
     const count = async (text) => (await find({ text, area: 'all' }, { ids: ['added-test'] })).total;
