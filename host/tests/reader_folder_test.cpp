@@ -12,6 +12,7 @@
 #include "main_loop.h"
 #include "file_commands.h"
 #include "reader_files.h"
+#include "settings.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ TEST_F(Folders, FirstStartMakesTheStandardFolderAndHandsOverTheLaunchFilesOnce) 
       Json({{"folder", standard().string()},
             {"standard", true},
             {"missing", false},
-            {"version", "0.2.1"},
+            {"version", settings::version},
             {"updates", true},
             {"opened", {{{"name", "a.biblestudy"}, {"text", "one"}}, {{"name", "b.biblebackup"}, {"text", "two"}}}}})
           .dump());

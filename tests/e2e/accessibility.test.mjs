@@ -34,12 +34,13 @@ const accessibleTree = async () => JSON.parse((await promisify(execFile)('/usr/b
   [path.resolve('tests/support/accessible-tree.py'), title], { timeout: 20000 })).stdout);
 
 test('a screen reader finds the chapter heading, the verses\' text and the bar\'s buttons by name', async () => {
-  const shown = await reader.script(`return {
-    heading: document.querySelector('#page h1').textContent,
-    verse: document.querySelector('#page .v').lastChild.textContent,
-    buttons: [...document.querySelectorAll('header.bar button:not([hidden])')]
-      .map((b) => b.getAttribute('aria-label') ?? b.textContent.trim()) }`);
-  assert.ok(shown.buttons.length >= 7, 'the bar has its buttons');
+  // The first verse's text as drawn, after its number.
+  const shown = await reader.script(`const verse = document.querySelector('#page .v');
+    return { heading: document.querySelector('#page h1').textContent,
+      verse: verse.innerText.slice(verse.querySelector('.num').innerText.length).trim(),
+      buttons: [...document.querySelectorAll('header.bar button:not([hidden])')]
+        .map((b) => b.getAttribute('aria-label') ?? b.textContent.trim()) };`);
+  assert.ok(shown.verse.length > 10 && shown.buttons.length >= 7, 'the page shows a verse and the bar its buttons');
   const roles = (tree, name) => tree.filter((node) => node.name === name).map((node) => node.role);
   let tree = [];
   for (let tries = 0; tries < 40 && !roles(tree, shown.heading).includes('heading'); tries += 1) {

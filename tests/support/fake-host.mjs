@@ -50,7 +50,8 @@ globalThis.localStorage = {
 
 // Resolves once every write asked for so far has been answered.
 export async function settle() {
-  for (let i = 0; i < 50; i += 1) await new Promise((resolve) => setTimeout(resolve, 2));
+  const { drain } = await import('../../src/js/store.js');
+  await drain();
 }
 
 export function reset() {
