@@ -65,7 +65,7 @@ TEST_F(Downloads, FileCommandsAreAnsweredWhileDownloadsStallAndClosingStopsThemA
   Answer& read = ask("read_file", {{"name", "notes.json"}});
   loop.pump_until([&] { return written.given() && read.given(); });
   EXPECT_FALSE(written.failure);
-  EXPECT_EQ(read.result, Result(Json("[1]")));
+  EXPECT_EQ(read.result, Result(Bytes{'[', '1', ']'}));
   for (const Answer* download : downloads) EXPECT_FALSE(download->given());
 
   reader.transfers.stop_all();  // as the closing reader does before it waits for the commands
