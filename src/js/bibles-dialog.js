@@ -54,7 +54,6 @@ const addedId = (row) => `added-${slug(row.id)}`;
 function choose(change) {
   $('bibles').close();
   settings.save(change);
-  ui.refresh();
 }
 
 function progressText(row, done, total) {

@@ -15,6 +15,11 @@ const newId = () => crypto.randomUUID();
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
 
+// Raises "change" after every change, its detail naming what changed: { what: 'settings' },
+// { what: 'notes' } or { what: 'studies' }.
+export const store = new EventTarget();
+const changed = (what) => store.dispatchEvent(new CustomEvent('change', { detail: { what } }));
+
 // Failed writes land here; the reading page puts up its own reporter once it runs.
 export const trouble = { report: (error) => console.error(error) };
 
@@ -57,6 +62,7 @@ method(settings, 'save', (change) => {
     // without Web Storage the next start only paints the default look first
   }
   queueWrite('settings.json', text);
+  changed('settings');
 });
 
 // Stored keys that would replace the record's own operation or its prototype are no settings.
@@ -115,6 +121,7 @@ export const notes = {
   },
   write() {
     queueWrite('notes.json', JSON.stringify(this.list));
+    changed('notes');
   },
 };
 
@@ -145,6 +152,7 @@ export const studies = {
   },
   write() {
     queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
+    changed('studies');
   },
 };
 
@@ -228,6 +236,7 @@ export async function loadStore() {
   notes.list = storedNotes ?? carriedOverMarks();
   studies.list = storedStudies?.list ?? [];
   studies.answers = storedStudies?.answers ?? {};
+  for (const what of ['settings', 'notes', 'studies']) changed(what);
   return storedStudies === undefined;
 }
 
