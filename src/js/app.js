@@ -13,7 +13,7 @@ import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from '
 import { openSearch } from './search-panel.js';
 import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
-import { sampleOffer } from './bibles-dialog.js';
+import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -90,9 +90,6 @@ function oneBible(verses, noted) {
   return scripture;
 }
 
-// The built-in Chichewa Bible holds sample chapters: one it lacks is a line, not missing verses.
-const sampleGap = (id, verses) => id === 'nya' && !verses.length;
-
 function twoBibles(left, right, noted) {
   const firstOf = (verses) => {
     const found = new Map();
@@ -109,7 +106,7 @@ function twoBibles(left, right, noted) {
     listed.add(verse.n);
   });
   const missing = (verses, id, n, i) => {
-    if (!sampleGap(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`);
+    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`);
     return i === 0 && sampleOffer();
   };
   const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
@@ -165,7 +162,7 @@ export function render({ show, keepScroll } = {}) {
   const two = comparing();
   const scripture = left.length || right.length
     ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
-    : sampleGap(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
+    : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
   page.replaceChildren(el('div', { class: two ? 'sheet two' : 'sheet' },
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),

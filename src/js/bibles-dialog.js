@@ -13,6 +13,8 @@ const count = new Intl.NumberFormat('en');
 
 // The built-in Chichewa Bible holds sample chapters; its catalogue row is the whole text.
 const SAMPLE = 'nya';
+// A chapter the sample lacks is drawn as the line of sampleOffer, not as missing verses.
+export const sampleLacks = (id, verses) => id === SAMPLE && !verses.length;
 
 // Kept while the dialog is closed: the last search, running downloads and failed ones (also
 // those started from the sample line, which shows the same).
