@@ -3,7 +3,7 @@
 import { host } from './host.js';
 import { $, el, fill, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
-import { library } from './library.js';
+import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
@@ -38,10 +38,22 @@ function label(place, id) {
   return text;
 }
 
+// Each chapter's verses as `passage` gives them, with their numbers, made once per chapter:
+// the notes panel asks for the passages of thousands of notes.
+const readableChapters = new WeakMap();
+
+function readableChapter(verses) {
+  if (!readableChapters.has(verses)) {
+    readableChapters.set(verses, verses.map((verse) => ({ n: verse.n, text: readable(verse.t), number: number(verse.n) })));
+  }
+  return readableChapters.get(verses);
+}
+
 function passage(place, id = settings.main) {
-  return library.chapter(id, place.book, place.chapter)
-    .filter((verse) => !place.from || covers(place, verse.n))
-    .map((verse) => ({ n: verse.n, text: readable(verse.t) }));
+  const [from, to] = [number(place.from), number(place.to)];
+  return readableChapter(library.chapter(id, place.book, place.chapter))
+    .filter((verse) => !place.from || (from <= verse.number && verse.number <= to))
+    .map(({ n, text }) => ({ n, text }));
 }
 
 function verseNode(n, bible) {
@@ -81,7 +93,7 @@ function oneBible(verses, noted) {
     block.append(verseSpan(verse, settings.main, noted));
     if (studyNote(verse.n)) block.append(noteButton(verse.n, block));
     block.append(' ');
-    const boxes = myNotes(verse.n);
+    const boxes = myNotes(verse.n, noted);
     if (boxes.length) {
       scripture.append(...boxes);
       block = null;
@@ -115,7 +127,7 @@ function twoBibles(left, right, noted) {
     const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
     const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
     if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
-    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n));
+    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
   }));
 }
 
@@ -169,7 +181,7 @@ export function render({ show, keepScroll } = {}) {
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,
     pager()));
-  paintWords();
+  paintWords(noted);
   page.scrollTop = 0;
   restore?.();
   const target = show?.from && verseNode(show.from);
@@ -223,12 +235,13 @@ document.adoptedStyleSheets = [...document.adoptedStyleSheets, wordSheet];
 const wordRules = new Set();
 let painted = [];
 
-export function paintWords() {
+// `noted`: the chapter's notes, looked up once for the whole drawing.
+export function paintWords(noted) {
   for (const name of painted) CSS.highlights.delete(name);
   painted = [];
   const byColor = new Map();
   const uncolored = [];
-  for (const note of chapterNotes().filter((n) => n.words)) {
+  for (const note of noted.filter((n) => n.words)) {
     if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
     (note.color ? byColor.get(note.color) : uncolored).push(...rangesOf(note, verseNode));
   }
@@ -419,8 +432,8 @@ export function noteButton(n, holder) {
     icon('info'), 'Study note');
 }
 
-export function myNotes(n) {
-  return chapterNotes().filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
+export function myNotes(n, noted) {
+  return noted.filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
     note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, `${label(note)} `),
     note.text));
 }
@@ -680,6 +693,22 @@ function loadReadingFaces() {
   for (const style of ['', 'italic ']) document.fonts.load(`${style}1em ${faces}`).catch(() => {});
 }
 
+// The first chapter. The Bibles chosen last time may be gone or may not draw: then the
+// built-in ones take their place, and the reader is told.
+function drawFirst() {
+  let replaced = shownIds().some((id) => !library.bibles.has(id));
+  try {
+    refresh();
+  } catch (error) {
+    if (builtInIds.includes(settings.main) && builtInIds.includes(settings.second)) throw error;
+    console.error(error);
+    replaced = true;
+    settings.save({ main: builtInIds[0], second: builtInIds[1] });
+    refresh();
+  }
+  if (replaced) say('A Bible you chose could not be opened, so a built-in Bible is shown in its place. You can choose another in Settings.', true);
+}
+
 export async function begin() {
   try {
     loadReadingFaces();
@@ -692,7 +721,7 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
-    refresh();
+    drawFirst();
     followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);

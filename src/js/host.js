@@ -14,10 +14,13 @@ function follow(onProgress) {
   return bridge.channel(([done, total]) => onProgress(done, total));
 }
 
+const utf8 = new TextDecoder();
+
 const windows = {
   app: true,
   start: () => bridge.invoke('start'),
-  read: (name) => bridge.invoke('read_file', { name }),
+  // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
+  read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
   write: (name, text) => bridge.invoke('write_file', { name, text }),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
@@ -25,6 +28,7 @@ const windows = {
   openFolder: () => bridge.invoke('open_folder'),
   chooseFolder: () => bridge.invoke('choose_folder'),
   useStandardFolder: () => bridge.invoke('use_standard_folder'),
+  returnToEarlierFolder: () => bridge.invoke('return_to_earlier_folder'),
   downloadBible: (id, onProgress) => bridge.invoke('download_bible', { id, progress: follow(onProgress) }),
   checkUpdate: () => bridge.invoke('check_update'),
   installUpdate: (onProgress) => bridge.invoke('install_update', { progress: follow(onProgress) }),
@@ -93,6 +97,7 @@ const browser = {
   openFolder: onlyInApp,
   chooseFolder: onlyInApp,
   useStandardFolder: onlyInApp,
+  returnToEarlierFolder: onlyInApp,
   downloadBible: onlyInApp,
   checkUpdate: () => Promise.resolve(null),
   installUpdate: onlyInApp,

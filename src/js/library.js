@@ -1,9 +1,8 @@
 // The page's one registry of Bibles: the two built in, and those the reader added.
 import { addedBibles } from './store.js';
 import { host } from './host.js';
-import { readZip } from './zip.js';
 import { scriptureLibrary } from './scripture-library.js';
-import { buildBible, checkBible } from './usfm.js';
+import { checkBible } from './usfm.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
 const alphabets = [
@@ -21,8 +20,6 @@ export function scriptOf(bible) {
 }
 
 const notPackage = 'That file could not be read as a Bible package.';
-const isText = (name) => /\.(usfm|sfm)$/i.test(name);
-const isNotice = (name) => /copr\.html?$/i.test(name);
 
 // Cut by characters, never through the middle of one.
 const cut = (text, length) => [...text].slice(0, length).join('');
@@ -34,20 +31,29 @@ const asError = (error) => (error instanceof Error ? error : new Error(String(er
 export const slug = (text) =>
   text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^(?:added-+|-+)/, '').replace(/-+$/, '') || 'bible';
 
-// The entries of a library zip or of loose USFM files, by name, in reading order.
-async function entries(files) {
-  if (/\.zip$/i.test(files[0].name)) return readZip(await files[0].arrayBuffer(), (name) => isText(name) || isNotice(name));
-  return new Map(await Promise.all(files.map(async (file) => [file.name, await file.text()])));
+// Converts in a worker of its own, ended once it has answered.
+function convert(files) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL('./convert-worker.js', import.meta.url), { type: 'module' });
+    const end = (settle, value) => {
+      worker.terminate();
+      settle(value);
+    };
+    worker.onmessage = ({ data }) => ('problem' in data ? end(reject, new Error(data.problem)) : end(resolve, data));
+    worker.onerror = (event) => {
+      event.preventDefault();
+      end(reject, new Error('That Bible could not be added. It may be too large for this computer.'));
+    };
+    worker.postMessage(files);
+  });
 }
 
 async function fromUsfm(files, known) {
-  const found = [...(await entries(files))];
-  const notice = found.find(([name]) => isNotice(name));
-  const page = notice && new DOMParser().parseFromString(notice[1], 'text/html');
+  const { notice, books } = await convert(files);
+  const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
   const copyright = page ? cut((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
-  const texts = found.filter(([entry]) => isText(entry)).map(([, text]) => text);
-  return checkBible(buildBible(texts, { name, ...known, copyright }));
+  return { format: 1, name, ...known, copyright, books };
 }
 
 async function fromPackage(file) {
@@ -61,7 +67,7 @@ async function fromPackage(file) {
 }
 
 // The stored form: the header keys in their order, then the books; nothing else is kept.
-function storedForm(bible) {
+export function storedForm(bible) {
   const text = (key, fallback = '') => {
     const value = bible[key];
     return (typeof value === 'string' || typeof value === 'number') && value !== '' ? String(value) : fallback;
@@ -92,12 +98,19 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
+// Each Bible's books by code, made when first asked: every drawn verse and listed note asks.
+const booksByCode = new WeakMap();
+// Each added Bible's stored file, for the search worker.
+const storedFiles = new WeakMap();
+
 // Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
 // `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
 export const library = Object.assign(new EventTarget(), {
   bibles: new Map(),
   notes: {},
   list: undefined,
+  // The stored files that could not be opened, by id, each with its message.
+  unopened: [],
 
   async load() {
     const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', ...builtInIds.map((id) => `bibles/${id}.json`)].map(pageFile));
@@ -106,16 +119,19 @@ export const library = Object.assign(new EventTarget(), {
     await this.loadAdded();
   },
 
-  // All the added Bibles or, when any of them cannot be opened, none.
+  // The added Bibles: all of them, or none when one of them is damaged; a file that cannot
+  // be read at all hides only itself. Either kind is listed in `unopened`.
   async loadAdded() {
-    let stored = [];
+    let stored = { bibles: [], unopened: [] };
     try {
       stored = await addedBibles.list();
     } catch (error) {
       console.warn('Added Bibles could not be opened', error);
     }
+    for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
+    this.unopened = stored.unopened;
     for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
-    for (const bible of stored) {
+    for (const { bible, file } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
       if (builtInIds.includes(bible.id)) {
         // it would push the built-in Bible out of the library
         console.warn('Added Bibles could not be opened', `A stored Bible has the id of a built-in one: ${bible.id}`);
@@ -123,6 +139,7 @@ export const library = Object.assign(new EventTarget(), {
       }
       bible.added = true;
       this.bibles.set(bible.id, bible);
+      storedFiles.set(bible, file);
     }
     this.changed(true);
   },
@@ -140,8 +157,23 @@ export const library = Object.assign(new EventTarget(), {
     return this.bibles.get(id) ?? this.bibles.get('nya');
   },
 
+  // The Bible's package as a Blob, which the search worker reads off the page's thread; a
+  // Bible that came from no file is written out once.
+  file(id) {
+    const bible = this.bibles.get(id);
+    if (!storedFiles.has(bible)) storedFiles.set(bible, new Blob([JSON.stringify(bible)]));
+    return storedFiles.get(bible);
+  },
+
   book(id, code) {
-    return this.get(id)?.books.find((book) => book.code === code);
+    const bible = this.get(id);
+    if (!bible) return undefined;
+    if (!booksByCode.has(bible)) {
+      const byCode = new Map();
+      for (const book of bible.books) if (!byCode.has(book.code)) byCode.set(book.code, book);
+      booksByCode.set(bible, byCode);
+    }
+    return booksByCode.get(bible).get(code);
   },
 
   chapter(id, code, n) {
@@ -163,9 +195,11 @@ export const library = Object.assign(new EventTarget(), {
   async addFrom(files, known = {}) {
     try {
       const bible = storedForm(/\.json$/i.test(files[0].name) ? await fromPackage(files[0]) : await fromUsfm(files, known));
-      await addedBibles.add(bible);
+      const file = await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
-      this.bibles.set(bible.id, { ...bible, added: true });
+      const added = { ...bible, added: true };
+      this.bibles.set(bible.id, added);
+      storedFiles.set(added, file);
       this.changed(replaced);
       return bible;
     } catch (error) {
@@ -191,8 +225,13 @@ export const library = Object.assign(new EventTarget(), {
     });
   },
 
+  // Removes an added Bible's file; without a file that could not be opened, the others may open again.
   async remove(id) {
     await addedBibles.remove(id);
+    if (this.unopened.some((file) => file.id === id)) {
+      await this.loadAdded();
+      return;
+    }
     this.bibles.delete(id);
     this.changed(true);
   },

@@ -2,7 +2,7 @@
 // notes and the studies. Every change changes memory at once and queues a write of the
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
-import { BOOK_CODES } from './usfm.js';
+import { BOOK_CODES, isUsable } from './usfm.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
 
 const defaults = () => ({
@@ -23,9 +23,27 @@ const changed = (what) => store.dispatchEvent(new CustomEvent('change', { detail
 // Failed writes land here; the reading page puts up its own reporter once it runs.
 export const trouble = { report: (error) => console.error(error) };
 
+// Resolves once the page has drawn its next frame, so that making a large file's text never
+// holds up the change on screen; at once where nothing is drawn (a hidden page, or no page).
+// Waits started together share one frame.
+let frame = null;
+function painted() {
+  frame ??= new Promise((resolve) => {
+    const drawing = globalThis.document?.visibilityState === 'visible';
+    const done = () => {
+      clearTimeout(fallback);
+      resolve();
+    };
+    const fallback = setTimeout(done, drawing ? 100 : 0); // a frame may never come
+    if (drawing) requestAnimationFrame(() => setTimeout(done, 0));
+  }).then(() => { frame = null; });
+  return frame;
+}
+
+// `textOf` gives the file's text when its write starts, after the frame.
 let queue = Promise.resolve();
-function queueWrite(name, text) {
-  const write = () => host.write(name, text).then(null, (error) => trouble.report(error));
+function queueWrite(name, textOf) {
+  const write = () => painted().then(() => host.write(name, textOf())).then(null, (error) => trouble.report(error));
   queue = queue.then(write, write);
 }
 
@@ -61,7 +79,7 @@ method(settings, 'save', (change) => {
   } catch {
     // without Web Storage the next start only paints the default look first
   }
-  queueWrite('settings.json', text);
+  queueWrite('settings.json', () => text);
   changed('settings');
 });
 
@@ -90,16 +108,58 @@ function readingOrder(note) {
   return BOOK_CODES.indexOf(note.book) * 1e6 + note.chapter * 1e3 + (parseInt(note.from, 10) || 0);
 }
 
+const sortedFor = { list: null, sorted: [] };
+
+// The Scripture notes of each chapter, in list order, for the list they were gathered from:
+// every drawing asks for its chapter's notes, and a change moves only its own chapter's.
+let byChapter = { list: null, notes: new Map() };
+const chapterKey = (place) => `${place.book} ${place.chapter}`;
+
+function chapters(list) {
+  if (byChapter.list !== list) {
+    const gathered = new Map();
+    for (const note of list) {
+      if (!note.book) continue;
+      const key = chapterKey(note);
+      if (!gathered.has(key)) gathered.set(key, []);
+      gathered.get(key).push(note);
+    }
+    byChapter = { list, notes: gathered };
+  }
+  return byChapter.notes;
+}
+
+// `after` is `before` without `gone` and with `added` at its end.
+function moveInChapters(before, after, gone, added) {
+  if (byChapter.list !== before) return;
+  const gathered = new Map(byChapter.notes);
+  if (gone?.book) gathered.set(chapterKey(gone), gathered.get(chapterKey(gone)).filter((note) => note !== gone));
+  if (added?.book) gathered.set(chapterKey(added), [...(gathered.get(chapterKey(added)) ?? []), added]);
+  byChapter = { list: after, notes: gathered };
+}
+
 export const notes = {
   list: [],
   inChapter(book, chapter) {
-    return this.list.filter((note) => note.book === book && note.chapter === chapter);
+    return [...(chapters(this.list).get(chapterKey({ book, chapter })) ?? [])];
   },
   at(place) {
-    return this.list.find((note) => note.book && samePlace(note, place));
+    return chapters(this.list).get(chapterKey(place))?.find((note) => samePlace(note, place));
   },
+  // Kept while the list is the same: every change puts a new list in its place. Each note's
+  // place and position in the list make one number, so the engine's own numeric sort keeps
+  // notes of one place in list order (as a stable sort would) and needs no comparisons in script.
   sorted() {
-    return [...this.list].sort((a, b) => readingOrder(a) - readingOrder(b));
+    const { list } = this;
+    if (sortedFor.list !== list) {
+      const keys = new Float64Array(list.length);
+      list.forEach((note, i) => { keys[i] = (readingOrder(note) + 1) * list.length + i; });
+      keys.sort();
+      sortedFor.list = list;
+      sortedFor.sorted = [];
+      for (const key of keys) sortedFor.sorted.push(list[key % list.length]);
+    }
+    return [...sortedFor.sorted];
   },
   get(id) {
     return this.list.find((note) => note.id === id);
@@ -110,8 +170,11 @@ export const notes = {
     const merged = { ...place, ...existing, ...change };
     const record = { id: existing?.id ?? newId(), updated: now() };
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
-    this.list = this.list.filter((note) => note !== existing);
-    if (noteFields.some((field) => field in record)) this.list.push(record);
+    const kept = noteFields.some((field) => field in record);
+    const list = this.list.filter((note) => note !== existing);
+    if (kept) list.push(record);
+    moveInChapters(this.list, list, existing, kept && record);
+    this.list = list;
     this.write();
     return record;
   },
@@ -120,7 +183,7 @@ export const notes = {
     this.write();
   },
   write() {
-    queueWrite('notes.json', JSON.stringify(this.list));
+    queueWrite('notes.json', () => JSON.stringify(this.list));
     changed('notes');
   },
 };
@@ -143,15 +206,17 @@ export const studies = {
     delete this.answers[id];
     this.write();
   },
+  // Ids such as "constructor" are the names of every object's own members, so answers are
+  // only ever looked up and set as own members.
   answer(id) {
-    return this.answers[id] ?? { at: 0, steps: {} };
+    return (Object.hasOwn(this.answers, id) && this.answers[id]) || { at: 0, steps: {} };
   },
   saveAnswer(id, change) {
-    this.answers[id] = { ...this.answer(id), ...change };
+    this.answers = { ...this.answers, [id]: { ...this.answer(id), ...change } };
     this.write();
   },
   write() {
-    queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
+    queueWrite('studies.json', () => JSON.stringify({ list: this.list, answers: this.answers }));
     changed('studies');
   },
 };
@@ -184,8 +249,8 @@ const fileShapes = {
   'notes.json': listOf(noteShape),
   'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
 };
-// A stored Bible package was checked when it was added; here only what the library files it by.
-const bibleShape = (value) => isObject(value) && isText(value.id) && Array.isArray(value.books) && value.books.length > 0;
+// A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
+const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
 
 function parseStored(name, stored, fits) {
   const damaged = new Error(`${name} is damaged and could not be opened.`);
@@ -241,16 +306,57 @@ export async function loadStore() {
 }
 
 // The Bibles the reader added, one package file each under "bibles/".
+// Each comes with its file's content as a Blob, which the search worker reads for itself.
 export const addedBibles = {
+  // The stored packages, and the files that could not be opened (`damaged` when the file
+  // was read but is not a package), each with its message.
   async list() {
     const names = await host.bibles();
-    const texts = await Promise.all(names.map((name) => host.read(name)));
-    return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
+    const read = await Promise.all(names.map((name) => host.read(name).then((text) => ({ text }), (error) => ({ error }))));
+    const bibles = [];
+    const unopened = [];
+    read.forEach(({ text, error }, i) => {
+      const id = names[i].slice('bibles/'.length, -'.json'.length);
+      if (error) {
+        unopened.push({ id, message: error?.message ?? String(error), damaged: false });
+        return;
+      }
+      if (!text) return;
+      try {
+        bibles.push({ bible: parseStored(names[i], text, bibleShape), file: new Blob([text]) });
+      } catch (damage) {
+        unopened.push({ id, message: damage.message, damaged: true });
+      }
+    });
+    return { bibles, unopened };
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
   // Straight to the host, past the write queue: the caller waits until the file is there.
-  add: (bible) => host.write(`bibles/${bible.id}.json`, JSON.stringify(bible)),
+  // A package larger than the host reads back is refused, as it could never be opened again.
+  async add(bible) {
+    const text = JSON.stringify(bible);
+    if (utf8Length(text) > READ_LIMIT) throw new Error('That Bible is larger than 100 MB, too large for the reader to keep.');
+    await host.write(`bibles/${bible.id}.json`, text);
+    return new Blob([text]);
+  },
 };
+
+// The host reads no reader file larger than this.
+const READ_LIMIT = 104_857_600;
+
+// The length of a text in UTF-8, without encoding it.
+function utf8Length(text) {
+  let length = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xd800 && unit < 0xdc00) {
+      length += 2; // a pair: 2 units, 4 bytes
+      i += 1;
+    } else if (unit >= 0x800) length += 2;
+    else if (unit >= 0x80) length += 1;
+  }
+  return length;
+}
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
 const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
@@ -362,36 +468,64 @@ export function openShared(text) {
   throw new Error('That is not a Bible study or a notes backup from this reader.');
 }
 
+// Two notes' place, as one text, for finding notes at the same place by key.
+const placeKey = (note) => JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '',
+  note.words?.start, note.words?.end]);
+const noteKeys = (note) => [`id ${note.id}`, ...(note.book ? [`at ${placeKey(note)}`] : [])];
+const studyKeys = (study) => [`id ${study.id}`];
+
 // Lays `incoming` over `list` item by item: new ones are added, and one that matches an
-// item already there takes its place only when it was changed later. Returns the count.
-function mergeLatest(list, incoming, matches) {
+// item already there (the first in list order sharing one of its keys) takes its place only
+// when it was changed later. Items are found by key, so a long list costs no more per item.
+// Changes nothing; returns the merged list and the count.
+function mergeLatest(list, incoming, keysOf) {
+  const merged = [...list];
+  const where = new Map();
+  const file = (item, i) => {
+    for (const key of keysOf(item)) {
+      if (!where.has(key)) where.set(key, new Set());
+      where.get(key).add(i);
+    }
+  };
+  merged.forEach(file);
   let count = 0;
   for (const item of incoming) {
-    const i = list.findIndex((kept) => matches(kept, item));
-    if (i < 0) list.push(item);
-    else if (item.updated > list[i].updated) list[i] = item;
-    else continue;
+    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
+    const i = found.length ? Math.min(...found) : -1;
+    if (i < 0) {
+      merged.push(item);
+      file(item, merged.length - 1);
+    } else if (item.updated > merged[i].updated) {
+      for (const key of keysOf(merged[i])) where.get(key).delete(i);
+      merged[i] = item;
+      file(item, i);
+    } else {
+      continue;
+    }
     count += 1;
   }
-  return count;
+  return { merged, count };
 }
 
-// Merges an opened backup into the store, so that the copy changed last wins.
+// Merges an opened backup into the store, so that the copy changed last wins. Everything
+// is worked out before anything changes, so a backup that fails changes nothing.
 export function addBackup(backup) {
-  const added = {
-    notes: mergeLatest(notes.list, backup.notes, (kept, note) => kept.id === note.id || (note.book && samePlace(kept, note))),
-    studies: mergeLatest(studies.list, backup.studies, (kept, study) => kept.id === study.id),
-  };
+  const mergedNotes = mergeLatest(notes.list, backup.notes, noteKeys);
+  const mergedStudies = mergeLatest(studies.list, backup.studies, studyKeys);
+  const answers = { ...studies.answers };
   for (const [id, theirs] of Object.entries(backup.answers)) {
     const mine = studies.answer(id);
     const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
-    studies.answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+    answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
   }
-  notes.write();
   const own = ownColors(settings.colors);
   const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
   const colors = [...new Set(custom)].slice(0, 4);
+  notes.list = mergedNotes.merged;
+  studies.list = mergedStudies.merged;
+  studies.answers = answers;
+  notes.write();
   if (colors.join() !== own.join()) settings.save({ colors });
   studies.write();
-  return added;
+  return { notes: mergedNotes.count, studies: mergedStudies.count };
 }

@@ -3,10 +3,15 @@
 export const files = new Map();
 export const calls = [];
 export const failing = new Set(); // file names whose next write fails
+export const unreadable = new Map(); // file names whose reads fail, with the host's message
 export const writing = { now: 0, most: 0 }; // writes under way at once
 
 const answers = {
-  read_file: ({ name }) => files.get(name) ?? null,
+  // Bytes, as the reader's host answers.
+  read_file: ({ name }) => {
+    if (unreadable.has(name)) throw unreadable.get(name);
+    return files.has(name) ? new TextEncoder().encode(files.get(name)).buffer : null;
+  },
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
     files.set(name, text);
@@ -45,13 +50,15 @@ globalThis.localStorage = {
 
 // Resolves once every write asked for so far has been answered.
 export async function settle() {
-  for (let i = 0; i < 50; i += 1) await new Promise((resolve) => setTimeout(resolve, 2));
+  const { drain } = await import('../../src/js/store.js');
+  await drain();
 }
 
 export function reset() {
   files.clear();
   calls.length = 0;
   failing.clear();
+  unreadable.clear();
   localStorage.clear();
   writing.most = 0;
 }
