@@ -134,7 +134,9 @@ export function sampleOffer() {
   const offer = (row) => {
     if (working.has(SAMPLE)) return el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE));
     return downloadButton(`cta-get-whole-${SAMPLE}`, `Get the whole Chichewa Bible (${megabytes(row.size)})`, async () => {
-      if (!(await download(row))) $(`cta-get-whole-${SAMPLE}`)?.focus();
+      // the reader goes on reading, or can try again
+      if (await download(row)) $('page').focus({ preventScroll: true });
+      else $(`cta-get-whole-${SAMPLE}`)?.focus();
     });
   };
   const place = (catalogue) => {

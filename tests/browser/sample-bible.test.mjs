@@ -80,5 +80,6 @@ test('the line downloads the whole Bible with the dialog\'s texts, and the setti
   assert.equal(await page.getAttribute('#page .v[data-bible="added-nya"][data-verse="1"]', 'aria-label'),
     `Genesis 4:1. ${parseBook(usfm).chapters[3][0].t}`);
   assert.equal(await page.$('#page .sample'), null);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'page');
   await closeChecked(page);
 });
