@@ -160,8 +160,8 @@ export function sampleOffer() {
   const action = el('span');
   const offer = (row) => {
     if (working.has(SAMPLE)) {
-      return [el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE)), ' ',
-        stopButton(row, `cta-stop-whole-${SAMPLE}`, `cta-get-whole-${SAMPLE}`)];
+      return el('span', null, el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE)), ' ',
+        stopButton(row, `cta-stop-whole-${SAMPLE}`, `cta-get-whole-${SAMPLE}`));
     }
     return downloadButton(`cta-get-whole-${SAMPLE}`, `Get the whole Chichewa Bible (${megabytes(row.size)})`, async () => {
       // the reader goes on reading, or can try again
