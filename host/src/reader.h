@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "opened_files.h"
+#include "seen_files.h"
 
 namespace velmora {
 
@@ -44,6 +46,10 @@ struct Reader {
   Guarded<std::vector<OpenedFile>> opened;
   Guarded<std::optional<PendingUpdate>> update;
   Guarded<std::filesystem::path> folder;
+  // Taken while holding the folder lock, never the other way round.
+  Guarded<SeenFiles> seen;
+  // Told of every folder `start` or a move puts in use; set before the first command.
+  std::function<void(const std::filesystem::path&)> folder_in_use_changed;
 };
 
 }  // namespace velmora
