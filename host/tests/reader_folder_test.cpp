@@ -134,6 +134,16 @@ TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   EXPECT_FALSE(fs::exists(usb / "Bible Reader" / "bibles"));
 }
 
+TEST_F(Folders, MovedFilesAreStillCheckedForChangesFromOutside) {
+  start();
+  read_reader_file(reader, "notes.json");
+  write("notes.json", "[1]");
+  move_folder(reader, services, temp / "usb");
+  write_file(temp / "usb" / "notes.json", "[1,2]");  // a sync tool, after the move
+  EXPECT_EQ(write_reader_file(reader, "notes.json", "[1,3]"), Json({{"outside", "[1,2]"}}));
+  EXPECT_EQ(read_file(temp / "usb" / "notes.json"), "[1,2]");
+}
+
 TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
   for (const std::string held : {"notes.json", "bibles/kjv-1.json"}) {
     SCOPED_TRACE(held);

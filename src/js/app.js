@@ -11,8 +11,8 @@ import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
-import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
-import { openStudies } from './studies-panel.js';
+import { openNotes, openSharedText, redrawNotes, studyTexts } from './notes-panel.js';
+import { openStudies, redrawStudies } from './studies-panel.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -449,6 +449,22 @@ export function closePanel() {
   if (focusInside) target.focus();
 }
 
+const PANEL_REDRAWS = { notes: redrawNotes, studies: redrawStudies, settings: openSettings };
+
+// A change another program made shows at once, in the chapter (the verse tools staying
+// open) and in the open panel; what the reader is typing in is left as it is, and shows
+// the change with the reader's own next step.
+function showOutsideChange() {
+  const typing = document.activeElement?.matches('input, textarea') ? document.activeElement : null;
+  if (!tools.contains(typing)) {
+    const reopen = open;
+    const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
+    refresh();
+    if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
+  }
+  if (!$('panel').contains(typing)) PANEL_REDRAWS[panelView]?.();
+}
+
 export function openPicker(code) {
   const dialog = $('picker');
   const main = library.get(settings.main);
@@ -650,6 +666,8 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
+    trouble.damaged = (error) => say(errorText(error), true);
+    trouble.outside = showOutsideChange;
     refresh();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);

@@ -143,6 +143,11 @@ export function openNotes({ edit, message } = {}) {
           readable))));
 }
 
+// The list again with the notes as they are now; an open editor stays as it is.
+export function redrawNotes() {
+  if (!$('note-text')) openNotes();
+}
+
 export function saveBackup() {
   const added = ui.bibles().filter((bible) => bible.added).map(({ id, name }) => ({ id, name }));
   return saveFile(`Bible notes ${today()}.biblebackup`, backupFile(added));

@@ -23,6 +23,19 @@ const studyHits = (idStart, press, line) => el('ul', { class: 'hits' },
     el('button', { class: 'hit', type: 'button', id: `${idStart}${study.id}`, onclick: () => press(study) },
       el('b', null, study.title), el('span', { class: 'quiet' }, line(study))))));
 
+// Shows the view on show again with the studies as they are now; nothing for the views
+// that work on a copy (the editor, an offered study, adding a passage).
+let redraw = null;
+export const redrawStudies = () => redraw?.();
+
+const shownAgain = (study, show) => {
+  redraw = () => {
+    const now = studies.get(study.id);
+    if (now) show(now);
+    else list();
+  };
+};
+
 // Shows the offer of a study from a file, the choice of a study for a passage, a stored
 // study's cover, or else the list.
 export function openStudies({ offered, add, study } = {}) {
@@ -33,6 +46,7 @@ export function openStudies({ offered, add, study } = {}) {
 }
 
 function list(message) {
+  redraw = () => list();
   const done = (study) => Object.values(studies.answer(study.id).steps).filter((entry) => entry.done).length;
   const summary = (study) => [study.by && `By ${study.by}`, stepCount(study.steps.length), done(study) > 0 && `${done(study)} done`]
     .filter(Boolean).join(' · ');
@@ -62,6 +76,7 @@ function stepList(study, open) {
 }
 
 function cover(study) {
+  shownAgain(study, cover);
   const answer = studies.answer(study.id);
   const remove = () => {
     studies.remove(study.id);
@@ -82,6 +97,7 @@ function cover(study) {
 }
 
 function offer(study) {
+  redraw = null;
   const stored = studies.get(study.id);
   const add = () => {
     const saved = studies.save(study);
@@ -113,7 +129,8 @@ function answerStep(study, index, entry, at) {
   studies.saveAnswer(study.id, { at, steps: { ...steps, [index]: { ...steps[index], ...entry } } });
 }
 
-function showStep(study, index) {
+// `follow` shows the step's first passage in the Bible too.
+function showStep(study, index, follow = true) {
   const step = study.steps[index];
   if (!step) {
     cover(study);
@@ -146,10 +163,12 @@ function showStep(study, index) {
     el('div', { class: 'actions spread' },
       button('cta-step-previous', 'Back', () => showStep(study, index - 1), { disabled: index === 0 }),
       button('cta-step-next', last ? 'Finish' : 'Next', next, { class: 'btn solid' })));
-  if (step.passages.length) ui.go(step.passages[0], { keepPanel: true });
+  shownAgain(study, (now) => showStep(now, index, false));
+  if (follow && step.passages.length) ui.go(step.passages[0], { keepPanel: true });
 }
 
 function addPassage({ book, chapter, from, to }) {
+  redraw = null;
   const place = { book, chapter, from, to };
   const addTo = (study) => {
     const saved = studies.save({ ...study, steps: [...study.steps, emptyStep([place])] });
@@ -170,6 +189,7 @@ function editor(study, focus) {
 }
 
 function showEditor(draft, focus) {
+  redraw = null;
   const input = (id, record, key, props = {}) => el('input', {
     id, class: 'text-input', value: record[key], ...props, oninput: (event) => { record[key] = event.target.value; },
   });
