@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dispatcher.h"
+#include "fake_services.h"
 #include "file_commands.h"
 #include "reader_files.h"
 #include "temp_folder.h"
@@ -14,32 +15,6 @@ namespace fs = std::filesystem;
 using namespace velmora;
 
 namespace {
-
-// The desktop as the commands see it, with dialogs that answer as the test says.
-struct FakeServices : platform::Services {
-  fs::path data;
-  std::optional<fs::path> chosen;  // what the next dialog answers; nothing is "cancel"
-  std::vector<std::string> asked;  // titles and suggested names the dialogs were shown with
-  platform::FileFilter filter;
-  fs::path opened;
-
-  fs::path application_data_folder() override { return data; }
-  void open_folder(const fs::path& folder) override { opened = folder; }
-  std::optional<fs::path> choose_folder(const std::string& title) override {
-    asked.push_back(title);
-    return chosen;
-  }
-  std::optional<fs::path> choose_save_file(const std::string& name, const platform::FileFilter& f) override {
-    asked.push_back(name);
-    filter = f;
-    return chosen;
-  }
-  std::string upper_case(std::string_view text) override {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-  }
-};
 
 class Folders : public testing::Test {
  protected:

@@ -4,15 +4,15 @@ import { host } from './host.js';
 import { $, el, fill, icon, button, say, errorText } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
-import { settings, notes, studies, loadStore, trouble } from './store.js';
+import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
-import { openNotes, openSharedText, redrawNotes, studyTexts } from './notes-panel.js';
-import { openStudies, redrawStudies } from './studies-panel.js';
+import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
+import { openStudies } from './studies-panel.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -204,7 +204,7 @@ export function neighbour(by) {
 }
 
 export function go(to, { keepPanel = false } = {}) {
-  settings.save({ at: { book: to.book, chapter: to.chapter } });
+  drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
   if (panelView === 'settings') openSettings(); // its audio link follows the chapter
@@ -268,12 +268,10 @@ export function openTools(target, focus) {
 function toolsBar(place, note) {
   const apply = (focus, change) => {
     notes.save(place, change);
-    render({ keepScroll: true });
-    if (panelView === 'notes') openNotes();
     openTools(place, focus);
   };
   const choose = (color, focus) => {
-    if (isCustom(color)) settings.save({ colors: remember(settings.colors, color) });
+    if (isCustom(color)) drawingItself(() => settings.save({ colors: remember(settings.colors, color) }));
     apply(focus, { color: note.color === color ? null : color });
   };
   const swatch = (color) => {
@@ -428,15 +426,70 @@ export function myNotes(n) {
 
 const PANEL_BUTTONS = { settings: 'cta-bar-settings', notes: 'cta-bar-notes', studies: 'cta-bar-studies' };
 let panelView = null;
+let rebuildPanel = null; // how the view on show builds itself again after a change
 
 export function showPanel(view, title, ...content) {
   panelView = view;
+  rebuildPanel = null;
   $('panel-title').textContent = title;
   fill($('panel-body'), content);
   $('panel-body').scrollTop = 0;
   $('panel').classList.add('is-open');
   $('panel').inert = false;
   for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
+}
+
+// Registers how the view just shown builds itself again when what it shows changes; a view
+// that holds the reader's typing registers none.
+export function rebuildOnChange(rebuild) {
+  rebuildPanel = rebuild;
+}
+
+// The focus stays on the control of the same id, without scrolling.
+function rebuildOpenPanel() {
+  if (!panelView || !rebuildPanel) return;
+  const focused = $('panel').contains(document.activeElement) ? document.activeElement.id : '';
+  rebuildPanel();
+  if (focused) $(focused)?.focus({ preventScroll: true });
+}
+
+// ——— Changes ———
+
+// Every change of the reader's settings and notes or of the Bibles draws the chapter and the
+// open panel again. A move that draws the chapter itself (with the verse to show) holds that
+// off while it saves.
+let drawing = false;
+
+function drawingItself(change) {
+  drawing = true;
+  try {
+    change();
+  } finally {
+    drawing = false;
+  }
+}
+
+// A change another program made (merged in from the reader folder) also redraws the open
+// studies, and leaves the verse tools open and what the reader types in them as they are.
+function redraw(event) {
+  const { what, outside } = event.detail;
+  if (drawing || (what === 'studies' && !outside)) return;
+  if (!outside) drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  else if (what !== 'studies') redrawKeepingTools();
+  rebuildOpenPanel();
+}
+
+function redrawKeepingTools() {
+  if (tools.contains(document.activeElement) && document.activeElement.matches('input, textarea')) return;
+  const reopen = open;
+  const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
+  drawingItself(refresh);
+  if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
+}
+
+function followChanges() {
+  store.addEventListener('change', redraw);
+  library.addEventListener('change', redraw);
 }
 
 export function closePanel() {
@@ -447,22 +500,6 @@ export function closePanel() {
   $('panel').inert = true;
   for (const id of Object.values(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', 'false');
   if (focusInside) target.focus();
-}
-
-const PANEL_REDRAWS = { notes: redrawNotes, studies: redrawStudies, settings: openSettings };
-
-// A change another program made shows at once, in the chapter (the verse tools staying
-// open) and in the open panel; what the reader is typing in is left as it is, and shows
-// the change with the reader's own next step.
-function showOutsideChange() {
-  const typing = document.activeElement?.matches('input, textarea') ? document.activeElement : null;
-  if (!tools.contains(typing)) {
-    const reopen = open;
-    const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
-    refresh();
-    if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
-  }
-  if (!$('panel').contains(typing)) PANEL_REDRAWS[panelView]?.();
 }
 
 export function openPicker(code) {
@@ -531,7 +568,6 @@ export async function addBible(input) {
   say('Adding the Bible…');
   try {
     const bible = await library.addFrom(files);
-    refresh();
     openSettings();
     say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
   } catch (error) {
@@ -551,8 +587,6 @@ function listen() {
   $('cta-bar-place').addEventListener('click', () => openPicker());
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
-    refresh();
-    if (panelView === 'settings') openSettings();
   });
   $('cta-bar-settings').addEventListener('click', () => togglePanel('settings', openSettings));
   $('cta-bar-update').addEventListener('click', showUpdate);
@@ -633,6 +667,7 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
+  rebuildOnChange,
   openNotes,
   openStudies,
   studyTexts,
@@ -667,8 +702,8 @@ export async function begin() {
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);
-    trouble.outside = showOutsideChange;
     refresh();
+    followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);
     // A quiet look for a newer version; one that fails waits for the next start.

@@ -1,6 +1,5 @@
 // The page's one registry of Bibles: the two built in, and those the reader added.
 import { addedBibles } from './store.js';
-import { forget } from './find.js';
 import { host } from './host.js';
 import { readZip } from './zip.js';
 import { scriptureLibrary } from './scripture-library.js';
@@ -93,7 +92,9 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
-export const library = {
+// Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
+// `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
+export const library = Object.assign(new EventTarget(), {
   bibles: new Map(),
   notes: {},
   list: undefined,
@@ -123,7 +124,11 @@ export const library = {
       bible.added = true;
       this.bibles.set(bible.id, bible);
     }
-    forget();
+    this.changed(true);
+  },
+
+  changed(dropped) {
+    this.dispatchEvent(new CustomEvent('change', { detail: { what: 'bibles', dropped } }));
   },
 
   async catalog() {
@@ -161,7 +166,7 @@ export const library = {
       await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
       this.bibles.set(bible.id, { ...bible, added: true });
-      if (replaced) forget();
+      this.changed(replaced);
       return bible;
     } catch (error) {
       throw asError(error);
@@ -189,6 +194,6 @@ export const library = {
   async remove(id) {
     await addedBibles.remove(id);
     this.bibles.delete(id);
-    forget();
+    this.changed(true);
   },
-};
+});

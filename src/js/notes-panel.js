@@ -58,8 +58,6 @@ function entry(note) {
   ];
   const remove = () => {
     notes.remove(note.id);
-    ui.refresh();
-    openNotes();
     say('Deleted.');
   };
   return el('li', { class: 'note-entry' },
@@ -85,7 +83,6 @@ function editor(note) {
       return;
     }
     notes.save(note.id ? { id: note.id } : {}, free ? { title: named, text: written } : { text: written });
-    ui.refresh();
     openNotes();
   };
   ui.showPanel('notes', 'My notes', el('form', { class: 'group note-editor', onsubmit: save },
@@ -141,11 +138,7 @@ export function openNotes({ edit, message } = {}) {
           button('cta-notes-backup', 'Save a backup', saveBackup, { icon: 'download' }),
           button('cta-notes-import', 'Open a backup', () => $('shared-file').click(), { icon: 'folder-open' }),
           readable))));
-}
-
-// The list again with the notes as they are now; an open editor stays as it is.
-export function redrawNotes() {
-  if (!$('note-text')) openNotes();
+  ui.rebuildOnChange(() => openNotes());
 }
 
 export function saveBackup() {
@@ -169,7 +162,6 @@ export function openSharedText(text) {
   const added = addBackup(shared);
   const have = new Set(ui.bibles().map((bible) => bible.id));
   const missing = shared.bibles.filter((bible) => bible.id && !have.has(bible.id)).map((bible) => bible.name || bible.id);
-  ui.refresh();
   let message = `${added.notes} notes and ${added.studies} studies were added or updated.`;
   if (missing.length) message += ` You also had these Bibles: ${missing.join(', ')}. You can download them again in Settings.`;
   openNotes({ message });

@@ -44,6 +44,7 @@ function rebuild(focus) {
   const top = onShow ? body.scrollTop : 0;
   const groups = [bibleChoices(), reading(), yourBibles(), yourFiles(), updates(), listen(), aboutGroup()];
   ui.showPanel('settings', 'Settings', groups);
+  ui.rebuildOnChange(rebuild);
   shown = groups[0];
   body.scrollTop = top;
   if (focus) $(focus)?.focus({ preventScroll: true });
@@ -53,11 +54,10 @@ export function openSettings() {
   rebuild();
 }
 
-// Saves a change, draws the page with it and shows it in the panel.
+// Saves a change, which draws the page and the panel again, and focuses the control `focus`.
 function apply(change, focus) {
   settings.save(change);
-  ui.refresh();
-  rebuild(focus);
+  $(focus)?.focus({ preventScroll: true });
 }
 
 function group(title, id, ...content) {
@@ -133,8 +133,7 @@ async function removeBible(bible) {
   } catch {
     return; // the Bible stays, and so does the panel
   }
-  ui.refresh();
-  rebuild('cta-settings-add');
+  $('cta-settings-add')?.focus({ preventScroll: true });
   say(`${bible.name} was removed.`);
 }
 
@@ -176,7 +175,6 @@ async function moveFolder(operation) {
     await loadStore().catch((error) => { failure = error; });
     await library.loadAdded();
   }
-  ui.refresh();
   rebuild('cta-folder-move');
   $('folder').scrollIntoView({ block: 'center' });
   if (failure) say(`The files were not moved. ${errorText(failure)}`, true);

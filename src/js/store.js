@@ -16,10 +16,15 @@ const newId = () => crypto.randomUUID();
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
 
-// Failed writes land here; the reading page puts up its own reporters once it runs.
-// `damaged` hears of a store file another program left damaged, `outside` of each store
-// file another program changed, once it is merged in.
-export const trouble = { report: (error) => console.error(error), damaged: (error) => console.error(error), outside: () => {} };
+// Raises "change" after every change, its detail naming what changed: { what: 'settings' },
+// { what: 'notes' } or { what: 'studies' }, with `outside` true when another program made
+// the change and it was merged in.
+export const store = new EventTarget();
+const changed = (what, outside = false) => store.dispatchEvent(new CustomEvent('change', { detail: { what, outside } }));
+
+// Failed writes land here, and store files another program left damaged; the reading page
+// puts up its own reporters once it runs.
+export const trouble = { report: (error) => console.error(error), damaged: (error) => console.error(error) };
 
 // Loads, writes and merges run one at a time, in the order they were asked for.
 let queue = Promise.resolve();
@@ -39,10 +44,10 @@ const merges = new Map();
 
 function queueWrite(name, text) {
   const made = merges.get(name) ?? 0;
-  enqueue(() => store(name, (merges.get(name) ?? 0) === made ? text : storeFiles[name].text()));
+  enqueue(() => writeStored(name, (merges.get(name) ?? 0) === made ? text : storeFiles[name].text()));
 }
 
-async function store(name, text) {
+async function writeStored(name, text) {
   if (damaged.has(name)) return takeIn(name, await host.read(name));
   const answer = await host.write(name, text);
   if (answer?.outside === undefined) base.set(name, text);
@@ -67,10 +72,10 @@ async function takeIn(name, theirs) {
     if (value !== undefined) storeFiles[name].merge(was ? JSON.parse(was) : undefined, value);
     merges.set(name, (merges.get(name) ?? 0) + 1);
     base.set(name, theirs);
-    trouble.outside(name);
+    changed(name.replace('.json', ''), true);
   }
   const text = storeFiles[name].text();
-  if (text !== theirs) await store(name, text);
+  if (text !== theirs) await writeStored(name, text);
 }
 
 // Resolves once no write is left in the queue, also those queued while it waited; before
@@ -110,6 +115,7 @@ method(settings, 'save', (change) => {
   const text = settingsText();
   mirrorSettings(text);
   queueWrite('settings.json', text);
+  changed('settings');
 });
 
 // Stored keys that would replace the record's own operation or its prototype are no settings.
@@ -168,6 +174,7 @@ export const notes = {
   },
   write() {
     queueWrite('notes.json', JSON.stringify(this.list));
+    changed('notes');
   },
 };
 
@@ -198,6 +205,7 @@ export const studies = {
   },
   write() {
     queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
+    changed('studies');
   },
 };
 
@@ -284,6 +292,7 @@ async function load() {
   base.clear();
   damaged.clear();
   for (const [i, name] of ['settings.json', 'notes.json', 'studies.json'].entries()) base.set(name, read[i].stored);
+  for (const what of ['settings', 'notes', 'studies']) changed(what);
   return storedStudies === undefined;
 }
 

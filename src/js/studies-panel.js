@@ -23,19 +23,6 @@ const studyHits = (idStart, press, line) => el('ul', { class: 'hits' },
     el('button', { class: 'hit', type: 'button', id: `${idStart}${study.id}`, onclick: () => press(study) },
       el('b', null, study.title), el('span', { class: 'quiet' }, line(study))))));
 
-// Shows the view on show again with the studies as they are now; nothing for the views
-// that work on a copy (the editor, an offered study, adding a passage).
-let redraw = null;
-export const redrawStudies = () => redraw?.();
-
-const shownAgain = (study, show) => {
-  redraw = () => {
-    const now = studies.get(study.id);
-    if (now) show(now);
-    else list();
-  };
-};
-
 // Shows the offer of a study from a file, the choice of a study for a passage, a stored
 // study's cover, or else the list.
 export function openStudies({ offered, add, study } = {}) {
@@ -46,7 +33,6 @@ export function openStudies({ offered, add, study } = {}) {
 }
 
 function list(message) {
-  redraw = () => list();
   const done = (study) => Object.values(studies.answer(study.id).steps).filter((entry) => entry.done).length;
   const summary = (study) => [study.by && `By ${study.by}`, stepCount(study.steps.length), done(study) > 0 && `${done(study)} done`]
     .filter(Boolean).join(' · ');
@@ -58,6 +44,7 @@ function list(message) {
     studies.list.length
       ? studyHits('cta-studies-study-', cover, summary)
       : el('p', { class: 'status' }, 'No studies yet. Write one, or open a study file someone sent you.'));
+  ui.rebuildOnChange(() => list());
 }
 
 // The title, author and what the study is about; the print sheet heads it with an h1.
@@ -76,7 +63,6 @@ function stepList(study, open) {
 }
 
 function cover(study) {
-  shownAgain(study, cover);
   const answer = studies.answer(study.id);
   const remove = () => {
     studies.remove(study.id);
@@ -94,10 +80,14 @@ function cover(study) {
       button('cta-study-edit', 'Edit', () => editor(study), { icon: 'square-pen' }),
       button('cta-study-delete', 'Delete', sure(remove, 'Delete study and answers?'), { icon: 'trash-2' })),
     el('p', { class: 'quiet' }, 'Send the shared file by WhatsApp, email or USB stick. The other person opens it in this reader and sees the verses in their own Bible. Your answers are not in the file.'));
+  ui.rebuildOnChange(() => {
+    const now = studies.get(study.id);
+    if (now) cover(now);
+    else list();
+  });
 }
 
 function offer(study) {
-  redraw = null;
   const stored = studies.get(study.id);
   const add = () => {
     const saved = studies.save(study);
@@ -129,8 +119,7 @@ function answerStep(study, index, entry, at) {
   studies.saveAnswer(study.id, { at, steps: { ...steps, [index]: { ...steps[index], ...entry } } });
 }
 
-// `follow` shows the step's first passage in the Bible too.
-function showStep(study, index, follow = true) {
+function showStep(study, index) {
   const step = study.steps[index];
   if (!step) {
     cover(study);
@@ -163,12 +152,10 @@ function showStep(study, index, follow = true) {
     el('div', { class: 'actions spread' },
       button('cta-step-previous', 'Back', () => showStep(study, index - 1), { disabled: index === 0 }),
       button('cta-step-next', last ? 'Finish' : 'Next', next, { class: 'btn solid' })));
-  shownAgain(study, (now) => showStep(now, index, false));
-  if (follow && step.passages.length) ui.go(step.passages[0], { keepPanel: true });
+  if (step.passages.length) ui.go(step.passages[0], { keepPanel: true });
 }
 
 function addPassage({ book, chapter, from, to }) {
-  redraw = null;
   const place = { book, chapter, from, to };
   const addTo = (study) => {
     const saved = studies.save({ ...study, steps: [...study.steps, emptyStep([place])] });
@@ -189,7 +176,6 @@ function editor(study, focus) {
 }
 
 function showEditor(draft, focus) {
-  redraw = null;
   const input = (id, record, key, props = {}) => el('input', {
     id, class: 'text-input', value: record[key], ...props, oninput: (event) => { record[key] = event.target.value; },
   });

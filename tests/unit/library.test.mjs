@@ -33,7 +33,8 @@ test('real USFM sets convert to usable Bibles with every verse and their alphabe
     'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '5af66fb1d4b5c462' },
     'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari', hash: '47291b197abe2330' },
     'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew', hash: '111b86e36062876a' },
-    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '2a10f3b576d30d48' },
+    // 1 Corinthians 12:31 holds the heading of chapter 13's love hymn
+    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '821f7090ef9a2572' },
   };
   for (const [folder, figures] of Object.entries(expected)) {
     const place = path.join('data', 'fixtures', folder);
