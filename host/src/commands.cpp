@@ -22,6 +22,10 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
                  [&reader, &services](const Call&) -> Result { return choose_folder(reader, services); });
   dispatcher.add("use_standard_folder", Runs::as_task,
                  [&reader, &services](const Call&) -> Result { return use_standard_folder(reader, services); });
+  dispatcher.add("return_to_earlier_folder", Runs::as_task, [&reader, &services](const Call&) -> Result {
+    return_to_earlier_folder(reader, services);
+    return nullptr;
+  });
   dispatcher.add("read_file", Runs::as_task,
                  [&reader](const Call& call) -> Result { return read_reader_file(reader, call.text("name")); });
   dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {

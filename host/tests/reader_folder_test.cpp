@@ -140,6 +140,35 @@ TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
   }
 }
 
+TEST_F(Folders, AFolderTakenUpAsItIsCanBeLeftForTheEarlierOneAndItsRecord) {
+  const fs::path usb = temp / "usb", other = temp / "other";
+  write_file(other / "notes.json", "theirs");
+  const std::string earlier_kept = "There is no earlier folder to go back to.";
+  start();
+  EXPECT_THROW(return_to_earlier_folder(reader, services), CommandError);
+  services.chosen = usb;
+  ASSERT_EQ(choose_folder(reader, services)["kind"], "moved");  // into usb/Bible Reader: nothing to go back to
+  EXPECT_THROW(return_to_earlier_folder(reader, services), CommandError);
+  for (const bool earlier_is_standard : {false, true}) {
+    SCOPED_TRACE(earlier_is_standard);
+    const fs::path earlier = in_use();
+    services.chosen = other;
+    ASSERT_EQ(choose_folder(reader, services)["kind"], "found");
+    return_to_earlier_folder(reader, services);
+    EXPECT_EQ(in_use(), earlier);
+    EXPECT_EQ(fs::exists(record()), !earlier_is_standard);
+    if (!earlier_is_standard) EXPECT_EQ(read_file(record()), earlier.string());
+    EXPECT_EQ(read_file(other / "notes.json"), "theirs");
+    try {
+      return_to_earlier_folder(reader, services);
+      ADD_FAILURE() << "went back twice";
+    } catch (const CommandError& error) {
+      EXPECT_EQ(error.what(), earlier_kept);
+    }
+    use_standard_folder(reader, services);
+  }
+}
+
 TEST_F(Folders, TheFolderInUseIsTheSameAndNothingChanges) {
   start();
   write("notes.json", "[1]");

@@ -3,7 +3,7 @@
 import { host } from './host.js';
 import { $, el, fill, icon, button, say, errorText } from './dom.js';
 import { ui } from './ui.js';
-import { library } from './library.js';
+import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
@@ -689,6 +689,22 @@ function loadReadingFaces() {
   for (const style of ['', 'italic ']) document.fonts.load(`${style}1em ${faces}`).catch(() => {});
 }
 
+// The first chapter. The Bibles chosen last time may be gone or may not draw: then the
+// built-in ones take their place, and the reader is told.
+function drawFirst() {
+  let replaced = shownIds().some((id) => !library.bibles.has(id));
+  try {
+    refresh();
+  } catch (error) {
+    if (builtInIds.includes(settings.main) && builtInIds.includes(settings.second)) throw error;
+    console.error(error);
+    replaced = true;
+    settings.save({ main: builtInIds[0], second: builtInIds[1] });
+    refresh();
+  }
+  if (replaced) say('A Bible you chose could not be opened, so a built-in Bible is shown in its place. You can choose another in Settings.', true);
+}
+
 export async function begin() {
   try {
     loadReadingFaces();
@@ -702,7 +718,7 @@ export async function begin() {
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);
-    refresh();
+    drawFirst();
     followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);

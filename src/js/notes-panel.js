@@ -159,7 +159,14 @@ export function openSharedText(text) {
     ui.openStudies({ offered: shared.study });
     return;
   }
-  const added = addBackup(shared);
+  let added;
+  try {
+    added = addBackup(shared);
+  } catch (error) {
+    console.error(error);
+    say('That backup could not be added. Nothing was changed.', true);
+    return;
+  }
   const have = new Set(ui.bibles().map((bible) => bible.id));
   const missing = shared.bibles.filter((bible) => bible.id && !have.has(bible.id)).map((bible) => bible.name || bible.id);
   let message = `${added.notes} notes and ${added.studies} studies were added or updated.`;

@@ -251,7 +251,14 @@ export function countVerses(bible) {
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 
-function usable(bible) {
+// Headings are section headings (text) or descriptive titles ({ d: text }).
+const isHeading = (heading) => typeof heading === 'string' || (isObject(heading) && typeof heading.d === 'string');
+const isVerse = (verse) => isObject(verse) && typeof verse.t === 'string' && typeof verse.n === 'string' &&
+  (verse.h === undefined || (Array.isArray(verse.h) && verse.h.every(isHeading))) &&
+  (verse.p === undefined || verse.p === 'p' || verse.p === 'q');
+
+// Whether a package holds books and verses of the shapes the reader draws.
+export function isUsable(bible) {
   if (!isObject(bible) || bible.format !== 1 || !Array.isArray(bible.books) || bible.books.length === 0) return false;
   let verses = 0;
   for (const book of bible.books) {
@@ -259,17 +266,14 @@ function usable(bible) {
     if (!Array.isArray(book.chapters)) return false;
     for (const chapter of book.chapters) {
       if (chapter === null) continue;
-      if (!Array.isArray(chapter)) return false;
-      for (const verse of chapter) {
-        if (!isObject(verse) || typeof verse.t !== 'string' || verse.n === undefined) return false;
-        verses += 1;
-      }
+      if (!Array.isArray(chapter) || !chapter.every(isVerse)) return false;
+      verses += chapter.length;
     }
   }
   return verses > 0;
 }
 
 export function checkBible(bible) {
-  if (!usable(bible)) throw new Error(noBooks);
+  if (!isUsable(bible)) throw new Error(noBooks);
   return bible;
 }

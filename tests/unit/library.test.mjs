@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { files, reset } from '../support/fake-host.mjs';
+import { files, reset, unreadable } from '../support/fake-host.mjs';
 
 // The stand-in host is in place before the page modules load.
 const { scriptOf, library } = await import('../../src/js/library.js');
@@ -78,6 +78,27 @@ test('the added Bibles load all together or not at all, and never in place of a 
       assert.ok(library.get('kjv') === builtIn.kjv && library.get('nya') === builtIn.nya, what);
       assert.deepEqual(warned, Array(warnings).fill('Added Bibles could not be opened'), what);
     }
+  } finally {
+    console.warn = warn;
+  }
+});
+
+test('a stored Bible that cannot be read hides only itself; it is listed, and removing it removes its file', async () => {
+  const stored = (id) => JSON.stringify({ format: 1, id, name: id, books: [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: 'In' }]] }] });
+  const warn = console.warn;
+  console.warn = () => {};
+  try {
+    reset();
+    library.bibles = new Map();
+    for (const id of ['added-a', 'added-big', 'added-c']) files.set(`bibles/${id}.json`, stored(id));
+    unreadable.set('bibles/added-big.json', 'bibles/added-big.json is larger than 100 MB and could not be opened.');
+    await library.loadAdded();
+    assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
+    assert.deepEqual(library.unopened, [{ id: 'added-big', message: 'bibles/added-big.json is larger than 100 MB and could not be opened.', damaged: false }]);
+    await library.remove('added-big');
+    assert.equal(files.has('bibles/added-big.json'), false);
+    assert.deepEqual(library.unopened, []);
+    assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
   } finally {
     console.warn = warn;
   }

@@ -1,9 +1,11 @@
 #include "dialogs.h"
 
+#include "toolkit.h"
+
 namespace velmora::platform::gtk {
 namespace {
 
-// GtkFileDialog arrives only with GTK 4.10; Debian 12 has 4.8.
+// GtkFileDialog arrives only with GTK 4.10 (Debian 12 has 4.8), and GTK 3 has none.
 void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done) {
   struct Waiting {
     ChoiceDone done;
@@ -35,6 +37,7 @@ void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done)
 void show_folder_chooser(GtkWindow* parent, const std::string& title, ChoiceDone done) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  begin_at_home(GTK_FILE_CHOOSER(dialog));
   show(dialog, "The chosen folder is not on this computer's file system.", std::move(done));
 }
 
@@ -45,7 +48,7 @@ void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, con
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
   GtkFileFilter* only = gtk_file_filter_new();
   gtk_file_filter_set_name(only, filter.label.c_str());
-  gtk_file_filter_add_suffix(only, filter.pattern.c_str());
+  add_extension(only, filter.pattern.c_str());
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), only);
   g_object_unref(only);
   show(dialog, "The chosen file is not on this computer's file system.", std::move(done));
