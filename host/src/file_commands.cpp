@@ -27,10 +27,10 @@ Found bytes_at(const fs::path& path, const std::string& name) {
   return reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
 }
 
-Json as_text(const Found& bytes) {
-  if (!bytes) return nullptr;
-  if (!is_valid_utf8(*bytes)) throw CommandError("stream did not contain valid UTF-8");
-  return *bytes;
+// What a reader file holds as text; not UTF-8, it cannot be read.
+const Found& checked_text(const Found& bytes) {
+  if (bytes && !is_valid_utf8(*bytes)) throw CommandError("stream did not contain valid UTF-8");
+  return bytes;
 }
 
 void remember(Reader& reader, const fs::path& path, const Found& bytes) {
@@ -47,11 +47,10 @@ std::optional<Seen> remembered(Reader& reader, const fs::path& path) {
 
 }  // namespace
 
-Json read_reader_file(Reader& reader, const std::string& name) {
+std::optional<std::string> read_reader_file(Reader& reader, const std::string& name) {
   const fs::path path = reader.folder.with([&](const fs::path& folder) { return path_for(folder, name); });
-  const Found bytes = bytes_at(path, name);
-  Json text = as_text(bytes);
-  if (is_store_file(name)) remember(reader, path, bytes);
+  Found text = checked_text(bytes_at(path, name));
+  if (is_store_file(name)) remember(reader, path, text);
   return text;
 }
 
@@ -64,9 +63,9 @@ Json write_reader_file(Reader& reader, const std::string& name, const std::strin
     } else if (const auto found = checked_write(
                    path, text, [&](const Found& there) { return seen_of(there) == *known; },
                    [&](const fs::path& at) { return bytes_at(at, name); })) {
-      Json outside = as_text(*found);
-      remember(reader, path, *found);
-      return Json{{"outside", std::move(outside)}};
+      const Found& text = checked_text(*found);
+      remember(reader, path, text);
+      return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
     }
     if (is_store_file(name)) remember(reader, path, text);
     return nullptr;

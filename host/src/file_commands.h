@@ -1,6 +1,7 @@
 // Reading, writing, removing and listing the reader's files, and saving a copy anywhere.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "json.h"
@@ -9,8 +10,8 @@
 
 namespace velmora {
 
-// The text of the file, or `null` when it is not there.
-Json read_reader_file(Reader& reader, const std::string& name);
+// The file's text, checked to be UTF-8, or nothing when it is not there.
+std::optional<std::string> read_reader_file(Reader& reader, const std::string& name);
 // `null` when written. A store file that another program changed since the reader last
 // read or wrote it is left as it is: the answer is `{"outside": its text, or null when it
 // is gone}`, which counts as a read.

@@ -49,10 +49,9 @@ export function find(request, { ids = [], items, page } = {}) {
   }
   worker ??= start();
   for (const id of ids) {
-    const bible = library.bibles.get(id);
-    if (sent.has(id) || !bible) continue;
-    // The worker fetches a built-in Bible itself, off the page's thread.
-    worker.postMessage(builtInIds.includes(id) ? { builtIn: id } : { bible: { id, books: bible.books } });
+    if (sent.has(id) || !library.bibles.has(id)) continue;
+    // The worker fetches a built-in Bible and reads an added one's file itself, off the page's thread.
+    worker.postMessage(builtInIds.includes(id) ? { load: id } : { load: id, file: library.file(id) });
     sent.add(id);
   }
   count += 1;

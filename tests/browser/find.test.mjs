@@ -119,3 +119,16 @@ test('the worker fetches a built-in Bible itself, and a Bible it cannot fetch fa
   });
   assert.equal(failed, 'failed: The search could not finish. Try different words.');
 });
+
+test('the worker reads an added Bible from its stored file, not from the page\'s copy', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    const { host } = await import('/js/host.js');
+    await host.write('bibles/added-test.json', JSON.stringify({ ...bible('as stored'), format: 1, id: 'added-test' }));
+    await library.loadAdded();
+    library.get('added-test').books[0].chapters[0][0].t = 'changed in the page';
+    const count = async (text) => (await find({ text, area: 'all' }, { ids: ['added-test'] })).total;
+    return [await count('stored'), await count('changed')];
+  });
+  assert.deepEqual(seen, [1, 0]);
+});

@@ -12,15 +12,14 @@ test('ASCII verses searched the fast way find the same in the real window as the
   const reader = await startReader(binary);
   try {
     await reader.waitForPage();
-    const differences = await reader.run(`
-      const done = arguments[arguments.length - 1];
+    const differences = await reader.inPage(`
       const same = ${same.toString()};
-      (async (requests) => {
+      return (async (requests) => {
         const matcher = await import('/js/search.js');
         const { library } = await import('/js/library.js');
         const items = [...matcher.verses([library.bibles.get('nya'), library.bibles.get('kjv')], 'all', () => false)];
         return requests.map((request) => [JSON.stringify(request), same(matcher, items, request)]).filter(([, found]) => found);
-      })(arguments[0]).then(done, (error) => done([['page', String(error)]]));`, requests);
+      })(arg).catch((error) => [['page', String(error)]]);`, requests);
     assert.deepEqual(differences, []);
   } finally {
     await reader.quit();
