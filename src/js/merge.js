@@ -35,18 +35,22 @@ export const mergeKeys = (base, mine, theirs, both) =>
   Object.fromEntries(mergeMaps(entries(base), entries(mine), entries(theirs), both));
 
 // Lists of records with an `id`, matched by id; changed on both sides, the later `updated`.
-// `samePlace` matches two records made on the two sides for the same thing (a highlight of
-// one verse made on both computers) as one. The reader's order is kept; records only
-// theirs has follow in their order.
-export function mergeById(base = [], mine = [], theirs = [], samePlace = () => false) {
+// Two records made on the two sides since the base for the same thing (a highlight of one
+// verse made on both computers) are one when `placeOf` gives them the same key. The
+// reader's order is kept; records only theirs has follow in their order.
+export function mergeById(base = [], mine = [], theirs = [], placeOf = () => null) {
   const byId = (list) => new Map(list.map((item) => [item.id, item]));
   const before = byId(base);
   const own = byId(mine);
+  const ownNew = new Map();
+  for (const item of mine) {
+    const place = placeOf(item);
+    if (place !== null && !before.has(item.id) && !ownNew.has(place)) ownNew.set(place, item.id);
+  }
   const other = new Map();
   for (const item of theirs) {
-    const twin = !own.has(item.id) && !before.has(item.id) &&
-      mine.find((kept) => !before.has(kept.id) && samePlace(kept, item));
-    other.set(twin ? twin.id : item.id, item);
+    const place = own.has(item.id) || before.has(item.id) ? null : placeOf(item);
+    other.set(ownNew.get(place) ?? item.id, item);
   }
   return [...mergeMaps(before, own, other, later).values()];
 }

@@ -378,7 +378,7 @@ const storeFiles = {
   'notes.json': {
     text: () => JSON.stringify(notes.list),
     merge(was, theirs) {
-      notes.list = mergeById(was, notes.list, theirs, (a, b) => a.book && b.book && samePlace(a, b));
+      notes.list = mergeById(was, notes.list, theirs, (note) => (note.book ? placeKey(note) : null));
     },
   },
   'studies.json': {
