@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "opened_files.h"
+#include "seen_files.h"
 #include "transfers.h"
 
 namespace velmora {
@@ -53,6 +55,10 @@ struct Reader {
   // The folder left by the last change that took up a folder's files as they were, while
   // going back to it is still possible; taken only while `folder` is held.
   Guarded<std::filesystem::path> earlier;
+  // Taken while holding the folder lock, never the other way round.
+  Guarded<SeenFiles> seen;
+  // Told of every folder `start` or a move puts in use; set before the first command.
+  std::function<void(const std::filesystem::path&)> folder_in_use_changed;
   Transfers transfers;
 };
 
