@@ -2,11 +2,14 @@
 // another computer's notes, a second reader on the same drive): the version the reader
 // last read or wrote (the base), the reader's own and the one now on disk ("theirs").
 // A side that changed something since the base gets its change; `both` settles what both
-// sides changed, given (mine, theirs, base). Absent (undefined) counts as a version too: a deletion is a change.
+// sides changed, given (mine, theirs, base). Absent (undefined) counts as a version too: a
+// deletion is a change.
 
-const same = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
+const sameValue = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
+// Every change of a note or a study sets its `updated`, so equal times are the same version.
+const sameVersion = (a, b) => a === b || (a !== undefined && b !== undefined && a.updated === b.updated);
 
-export function threeWay(base, mine, theirs, both) {
+export function threeWay(base, mine, theirs, both, same = sameValue) {
   if (same(mine, theirs) || same(theirs, base)) return mine;
   if (same(mine, base)) return theirs;
   return both(mine, theirs, base);
@@ -20,10 +23,10 @@ export function later(mine, theirs) {
 }
 
 // Maps key by key: the reader's keys first in their order, then keys only theirs has.
-function mergeMaps(base, mine, theirs, both) {
+function mergeMaps(base, mine, theirs, both, same) {
   const merged = new Map();
   for (const key of new Set([...mine.keys(), ...theirs.keys()])) {
-    const value = threeWay(base.get(key), mine.get(key), theirs.get(key), both);
+    const value = threeWay(base.get(key), mine.get(key), theirs.get(key), both, same);
     if (value !== undefined) merged.set(key, value);
   }
   return merged;
@@ -44,13 +47,13 @@ export function mergeById(base = [], mine = [], theirs = [], placeOf = () => nul
   const own = byId(mine);
   const ownNew = new Map();
   for (const item of mine) {
-    const place = placeOf(item);
-    if (place !== null && !before.has(item.id) && !ownNew.has(place)) ownNew.set(place, item.id);
+    const place = before.has(item.id) ? null : placeOf(item);
+    if (place !== null && !ownNew.has(place)) ownNew.set(place, item.id);
   }
   const other = new Map();
   for (const item of theirs) {
     const place = own.has(item.id) || before.has(item.id) ? null : placeOf(item);
     other.set(ownNew.get(place) ?? item.id, item);
   }
-  return [...mergeMaps(before, own, other, later).values()];
+  return [...mergeMaps(before, own, other, later, sameVersion).values()];
 }
