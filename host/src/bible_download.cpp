@@ -66,6 +66,7 @@ Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& libr
                      const Progress& progress, Transfers& transfers) {
   if (id.empty() || !std::all_of(id.begin(), id.end(), is_id_character)) throw CommandError(not_listed);
   const Transfers::Running running(transfers, std::string(id));
+  if (running.stopped()) throw CommandError(std::string(download_stopped));  // stopped while it waited for a thread
   Gatherer gatherer(progress, running);
   const auto outcome = client.get(library.address + "/Scriptures/" + std::string(id) + "_usfm.zip", gatherer);
   if (running.stopped()) throw CommandError(std::string(download_stopped));

@@ -48,6 +48,9 @@ class Bridge final : public platform::PageHost {
   void request(std::string_view text, platform::PageReply reply) override;
   void page_loading() override { parked_.clear(); }
   void window_gone() override { window_ = nullptr; }
+  bool close_requested() override { return !close_request_ || close_request_(); }
+  // Decides whether a window asked to close closes at once; without it, it always does.
+  void on_close_request(std::function<bool()> decide) { close_request_ = std::move(decide); }
 
   // The reply's text for `result`: JSON text, or "~" and the page path where bytes wait.
   std::string reply_text(Result result);
@@ -57,6 +60,7 @@ class Bridge final : public platform::PageHost {
   CommandSink commands_;
   Dispatcher::ToMain to_main_;
   platform::Window* window_ = nullptr;
+  std::function<bool()> close_request_;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
 };
 

@@ -51,6 +51,10 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     reader.transfers.stop(call.text("id"));
     return nullptr;
   });
+  dispatcher.add("may_close", Runs::on_main_thread, [&reader](const Call&) -> Result {
+    if (reader.page_writes_sent) reader.page_writes_sent();
+    return nullptr;
+  });
   dispatcher.add("check_update", Runs::as_transfer, [&reader, update_server, updates](const Call&) -> Result {
     return check_update(reader, *update_server, updates);
   });

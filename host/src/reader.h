@@ -60,6 +60,8 @@ struct Reader {
   // Told of every folder `start` or a move puts in use; set before the first command.
   std::function<void(const std::filesystem::path&)> folder_in_use_changed;
   Transfers transfers;
+  // Told when the page has sent every write it queued, so that a window asked to close may.
+  std::function<void()> page_writes_sent;
 };
 
 }  // namespace velmora

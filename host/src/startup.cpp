@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bridge.h"
+#include "closing.h"
 #include "command_line.h"
 #include "commands.h"
 #include "dispatcher.h"
@@ -28,6 +29,8 @@ const std::vector<std::string> first_files = {"/bibles/kjv.json", "/bibles/nya.j
 // How long a closed reader waits for commands still at work (a write being flushed), once
 // the transfers were stopped.
 constexpr std::chrono::seconds exit_grace{3};
+// How long a window asked to close waits for the page to send the writes it queued.
+constexpr std::chrono::seconds page_grace{5};
 
 platform::WindowSettings main_window() {
   return {.label = std::string(settings::window_label),
@@ -48,6 +51,7 @@ struct Running {
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<Bridge> bridge;
   platform::Window* window = nullptr;
+  std::unique_ptr<Closing> closing;
   WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
   WorkerPool checks{1};     // looks at files another program changed, off the main thread
 
@@ -75,10 +79,24 @@ void watch_store_files(Running& running, platform::Desktop& desktop) {
   };
 }
 
+// A window asked to close lets the page send its queued writes first. The close goes through
+// the loop, so the window never ends inside the page's own request.
+void wait_for_page_writes(Running& running, platform::Desktop& desktop) {
+  running.closing = std::make_unique<Closing>(
+      [&running] { running.bridge->send_event("closing", Json::object()); },
+      [&running, &desktop] { desktop.run_on_main([&running] { running.window->close(); }); },
+      [&desktop](std::chrono::milliseconds delay, std::function<void()> task) {
+        desktop.run_after(delay, std::move(task));
+      },
+      page_grace);
+  running.bridge->on_close_request([&running] { return running.closing->requested(); });
+  running.reader->page_writes_sent = [&running] { running.closing->page_done(); };
+}
+
 }  // namespace
 
 int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads,
-               UpdateSettings updates) {
+               UpdateSettings updates, CommandChanges changes) {
   if (const auto status = answer_options({argv, argv + argc}, std::cout, std::cerr)) return *status;
   const auto desktop = platform::make_desktop();
   Running running;  // after the desktop, so it ends first
@@ -86,12 +104,13 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
       // The desktop has taken the single-instance lock and registered its services
       // (single instance, opener, dialogs, updater) before this runs.
       .first_launch =
-          [&running, page, &downloads, &updates](platform::Desktop& desktop, const platform::Launch& launch) {
+          [&running, page, &downloads, &updates, &changes](platform::Desktop& desktop, const platform::Launch& launch) {
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             watch_store_files(running, desktop);
             const auto to_main = [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); };
             running.dispatcher = std::make_unique<Dispatcher>(to_main, worker_threads, transfer_threads);
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
+            if (changes) changes(*running.dispatcher, *running.reader);
             try {
               auto files = std::make_shared<PageFiles>(page, first_files);
               running.bridge =
@@ -102,6 +121,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
                                            to_main);
               running.window = &desktop.open_window(main_window(), *running.bridge);
               running.bridge->attach(*running.window);
+              wait_for_page_writes(running, desktop);
             } catch (const std::exception& error) {
               std::cerr << "the reader window could not be opened: " << error.what() << '\n';
               return 1;

@@ -4,7 +4,7 @@ namespace velmora {
 
 Transfers::Running::Running(Transfers& transfers, std::string key) : transfers_(transfers) {
   std::lock_guard lock(transfers_.mutex_);
-  if (transfers_.closing_) stopped_->store(true);
+  if (transfers_.closing_ || transfers_.stopped_early_.erase(key) > 0) stopped_->store(true);
   transfers_.running_.emplace(std::move(key), stopped_);
 }
 
@@ -20,6 +20,7 @@ Transfers::Running::~Running() {
 void Transfers::stop(std::string_view key) {
   std::lock_guard lock(mutex_);
   const auto [first, last] = running_.equal_range(key);
+  if (first == last) stopped_early_.emplace(key);
   for (auto entry = first; entry != last; ++entry) entry->second->store(true);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,8 @@ class Transfers {
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
   };
 
-  // Stops the transfers under `key`.
+  // Stops the transfers under `key`; when none has started yet (all transfer threads busy),
+  // the next one under `key` ends as soon as it starts.
   void stop(std::string_view key);
   // Stops every transfer, and every one that starts from now on.
   void stop_all();
@@ -36,6 +38,7 @@ class Transfers {
  private:
   std::mutex mutex_;
   std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> running_;
+  std::set<std::string, std::less<>> stopped_early_;
   bool closing_ = false;
 };
 

@@ -26,6 +26,7 @@ struct PageWindow final : platform::Window {
     delivered_on.push_back(std::this_thread::get_id());
   }
   void bring_forward() override {}
+  void close() override {}
 };
 
 struct Answer {

@@ -1,13 +1,33 @@
 // The reader as the real-window tests run it: Bibles come from the address in
 // READER_TEST_LIBRARY, updates from the manifest at READER_TEST_UPDATES, signed by the key
 // in READER_TEST_UPDATE_KEY and handed to the command in READER_TEST_INSTALLER, and only the
-// certificates in READER_TEST_CERTIFICATES are trusted. The reader people install is built
-// without this file and never reads any of them.
+// certificates in READER_TEST_CERTIFICATES are trusted; each reader-file write first waits
+// READER_TEST_WRITE_DELAY_MS, so that the page's writes queue up. The reader people install
+// is built without this file and never reads any of them.
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <thread>
 
+#include "file_commands.h"
 #include "page_files.h"
 #include "startup.h"
+
+namespace {
+
+velmora::CommandChanges slowed_writes() {
+  const char* delay = std::getenv("READER_TEST_WRITE_DELAY_MS");
+  if (!delay) return {};
+  return [wait = std::chrono::milliseconds(std::stoi(delay))](velmora::Dispatcher& dispatcher, velmora::Reader& reader) {
+    dispatcher.add("write_file", velmora::Runs::as_task, [wait, &reader](const velmora::Call& call) -> velmora::Result {
+      std::this_thread::sleep_for(wait);
+      return velmora::write_reader_file(reader, call.text("name"), call.text("text"));
+    });
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   velmora::DownloadSettings downloads;
@@ -25,5 +45,5 @@ int main(int argc, char** argv) {
     for (std::string word; words >> word;) updates.installer.push_back(word);
   }
   return velmora::run_reader({velmora::embedded_page_files, velmora::embedded_page_file_count}, argc, argv,
-                             std::move(downloads), std::move(updates));
+                             std::move(downloads), std::move(updates), slowed_writes());
 }

@@ -88,4 +88,27 @@ TEST_F(Downloads, StoppingADownloadEndsOnlyThatOne) {
   EXPECT_EQ(going_on.failure, std::string(download_stopped));
 }
 
+// With every transfer thread busy, a stop reaches the host before its download started: that
+// download ends as it starts, and the stop is used up, so the next one goes on.
+TEST_F(Downloads, AStopBeforeTheDownloadStartedEndsItAsItStartsAndOnlyOnce) {
+  std::vector<Answer*> busy;
+  for (int i = 0; i < 4; ++i) busy.push_back(&ask("download_bible", {{"id", "stall-" + std::to_string(i)}}));
+  loop.pump_until([&] { return std::all_of(busy.begin(), busy.end(), [](Answer* d) { return d->reported.load(); }); });
+  Answer& waiting = ask("download_bible", {{"id", "stall-late"}});
+  Answer& stop = ask("stop_download", {{"id", "stall-late"}});
+  loop.pump_until([&] { return stop.given(); });
+  EXPECT_FALSE(waiting.given());
+  for (int i = 0; i < 4; ++i) reader.transfers.stop("stall-" + std::to_string(i));
+  loop.pump_until([&] { return waiting.given(); });
+  EXPECT_EQ(waiting.failure, std::string(download_stopped));
+  EXPECT_FALSE(waiting.reported);
+
+  Answer& again = ask("download_bible", {{"id", "stall-late"}});
+  loop.pump_until([&] { return again.reported.load(); });
+  EXPECT_FALSE(again.given());
+  reader.transfers.stop("stall-late");
+  loop.pump_until([&] { return again.given(); });
+  EXPECT_EQ(again.failure, std::string(download_stopped));
+}
+
 }  // namespace

@@ -36,6 +36,10 @@ const windows = {
   onSharedFile: (action) => {
     bridge.listen('shared-file', (event) => action(event.payload));
   },
+  // The window is closing: it waits until `finish` has settled, but not for long.
+  onClosing: (finish) => {
+    bridge.listen('closing', () => finish().finally(() => bridge.invoke('may_close')));
+  },
   // Another program changed a store file in the reader folder.
   onFileChanged: (action) => {
     bridge.listen('file-changed', (event) => action(event.payload.name));
@@ -109,6 +113,7 @@ const browser = {
   installUpdate: onlyInApp,
   onSharedFile: () => {},
   onFileChanged: () => {},
+  onClosing: () => {},
 };
 
 export const host = bridge ? windows : browser;

@@ -405,6 +405,7 @@ function mergeAnswer(mine, theirs, was) {
 host.onFileChanged((name) => {
   if (Object.hasOwn(storeFiles, name)) enqueue(async () => takeIn(name, await host.read(name)));
 });
+host.onClosing(drain);
 
 // The Bibles the reader added, one package file each under "bibles/".
 // Each comes with its file's content as a Blob, which the search worker reads for itself.

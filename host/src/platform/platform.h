@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ class PageHost {
   virtual void page_loading() = 0;
   // The window is being destroyed: nothing may reach it any more.
   virtual void window_gone() = 0;
+  // The reader asked the window to close; false keeps it open until Window::close().
+  virtual bool close_requested() { return true; }
 };
 
 class Window {
@@ -71,6 +74,8 @@ class Window {
   virtual void deliver(int channel, std::string_view message) = 0;
   // Un-minimizes the window, then gives it the input focus.
   virtual void bring_forward() = 0;
+  // Closes the window at once.
+  virtual void close() = 0;
 };
 
 // A save dialog's one file-type filter.
@@ -102,6 +107,8 @@ class Desktop : public Services {
  public:
   // Runs `task` on the main thread's loop; may be called from any thread.
   virtual void run_on_main(std::function<void()> task) = 0;
+  // Runs `task` on the main thread's loop after `delay`, unless the loop ended first.
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // Builds the window and starts loading its page from `host`, which outlives the window;
   // throws std::runtime_error when it cannot.
   virtual Window& open_window(const WindowSettings& settings, PageHost& host) = 0;

@@ -46,6 +46,17 @@ class GtkDesktop final : public Desktop {
         [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
   }
 
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer task) -> gboolean {
+          (*static_cast<std::function<void()>*>(task))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
+  }
+
   Window& open_window(const WindowSettings& settings, PageHost& host) override {
     if (!app_) throw std::runtime_error("no display could be opened");
     window_ = std::make_unique<gtk::WebWindow>(app_, settings, host, automation_);

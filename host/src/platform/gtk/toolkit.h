@@ -20,6 +20,9 @@ WebKitWebView* new_web_view(GtkApplication* app, WebKitWebContext* context, bool
 // Shows `child` as the window's only content, ending the one it replaces.
 void set_content(GtkWindow* window, GtkWidget* child);
 void close_window(GtkWindow* window);
+// The reader asked the window to close (its close button, the window manager): `may_close`
+// answers false to keep it open.
+void watch_close_request(GtkWindow* window, std::function<bool()> may_close);
 void unminimize(GtkWindow* window);
 // The window holding `widget`, or nothing.
 GtkWindow* window_of(GtkWidget* widget);

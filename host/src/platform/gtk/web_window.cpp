@@ -126,6 +126,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   gtk_widget_set_size_request(GTK_WIDGET(view_), settings_.min_width, settings_.min_height);
   set_content(window_, GTK_WIDGET(view_));
   g_signal_connect_swapped(view_, "close", G_CALLBACK(close_window), window_);
+  watch_close_request(window_, [this] { return host_.close_requested(); });
   watch_keys(window_, [this](guint keyval, GdkModifierType modifiers) { return on_key(keyval, modifiers); });
   watch_ctrl_wheel(GTK_WIDGET(view_), [this](int steps) { zoom(-steps); });
   webkit_web_view_set_zoom_level(view_, read_zoom(zoom_file_));
@@ -303,6 +304,10 @@ void WebWindow::emit(std::string_view name, std::string_view payload) {
   g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(std::string(name).c_str()));
   g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(std::string(payload).c_str()));
   call_page("velmoraHost.emit(name, payload)", g_variant_builder_end(&arguments));
+}
+
+void WebWindow::close() {
+  if (window_) close_window(window_);
 }
 
 void WebWindow::bring_forward() {

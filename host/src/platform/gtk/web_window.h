@@ -22,6 +22,7 @@ class WebWindow final : public Window {
   void emit(std::string_view name, std::string_view payload) override;
   void deliver(int channel, std::string_view message) override;
   void bring_forward() override;
+  void close() override;
 
   GtkWindow* gtk_window() const { return window_; }
 

@@ -95,6 +95,13 @@ void watch_keys(GtkWindow* window, KeyWatcher watcher) {
                    kept_by(G_OBJECT(window), std::move(watcher), "velmora-keys"));
 }
 
+void watch_close_request(GtkWindow* window, std::function<bool()> may_close) {
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer m) {
+                     return gboolean(!(*static_cast<std::function<bool()>*>(m))());
+                   }),
+                   kept_by(G_OBJECT(window), std::move(may_close), "velmora-close"));
+}
+
 void watch_ctrl_wheel(GtkWidget* widget, WheelWatcher watcher) {
   g_signal_connect(widget, "scroll-event", G_CALLBACK(+[](GtkWidget*, GdkEventScroll* scroll, gpointer w) {
                      if (!(scroll->state & GDK_CONTROL_MASK)) return gboolean(FALSE);

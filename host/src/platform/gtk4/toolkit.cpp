@@ -71,6 +71,16 @@ void watch_keys(GtkWindow* window, KeyWatcher watcher) {
   gtk_widget_add_controller(GTK_WIDGET(window), keys);
 }
 
+void watch_close_request(GtkWindow* window, std::function<bool()> may_close) {
+  auto* kept = new std::function<bool()>(std::move(may_close));
+  g_object_set_data_full(G_OBJECT(window), "velmora-close", kept,
+                         [](gpointer m) { delete static_cast<std::function<bool()>*>(m); });
+  g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer m) {
+                     return gboolean(!(*static_cast<std::function<bool()>*>(m))());
+                   }),
+                   kept);
+}
+
 void watch_ctrl_wheel(GtkWidget* widget, WheelWatcher watcher) {
   GtkEventController* wheel =
       gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
