@@ -32,3 +32,6 @@ export function webProcesses(binary, list = processes()) {
   const ours = family(list.filter((p) => p.command[0] === binary).map((p) => p.pid), list);
   return list.filter((p) => ours.has(p.pid) && p.command[0].endsWith('/WebKitWebProcess')).map((p) => p.pid);
 }
+
+// Whether a process of `binary` runs.
+export const runs = (binary) => processes().some(({ command }) => command[0] === binary);
