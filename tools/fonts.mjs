@@ -192,6 +192,9 @@ const css = [
   '/* Text in these alphabets gets a serif drawn for it, unless the reader chose the sans face. */',
   ...scripts.map((s) => `:root:not([data-font="sans"]) [data-script="${s.name}"] { font-family: "${s.family}", var(--font-serif); }`),
   '',
+  '/* The interface face falls back to it too (css/theme), so headings and labels have the letters. */',
+  ...scripts.map((s) => `[data-script="${s.name}"] { --script-font: "${s.family}"; }`),
+  '',
 ].join('\n');
 await writeFile(cssFile, css);
 

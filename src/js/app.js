@@ -37,6 +37,20 @@ function label(place, id) {
   return text;
 }
 
+// A Bible's own words among the page's English: its language and alphabet, isolated so that
+// a right-to-left name keeps its numbers in order beside other text.
+function ownWords(text, id = settings.main) {
+  const { dir, ...look } = library.look(id);
+  return el('bdi', look, text);
+}
+
+const placeLabel = (place, id) => ownWords(label(place, id), id);
+
+// What stands for a passage the Bible does not have.
+const missing = (place) => (place.from && place.from === place.to
+  ? `Verse ${place.from} is not in this Bible.`
+  : 'Not in this Bible. Choose another Bible in Settings.');
+
 function passage(place, id = settings.main) {
   return library.chapter(id, place.book, place.chapter)
     .filter((verse) => !place.from || covers(place, verse.n))
@@ -108,7 +122,7 @@ function twoBibles(left, right, noted) {
     listed.add(verse.n);
   });
   const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`));
+    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n })));
   return el('div', { class: 'scripture' }, numbers.map((n) => {
     const leftCell = cell(settings.main, leftBy.get(n), n);
     const rightCell = cell(settings.second, rightBy.get(n), n);
@@ -151,7 +165,7 @@ export function render({ show, keepScroll } = {}) {
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
   closeTools();
-  $('place').textContent = `${name} ${chapter}`;
+  fill($('place'), ownWords(`${name} ${chapter}`));
   document.title = `${name} ${chapter} · Velmora Bible Reader`;
   $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));
   $('cta-bar-previous').disabled = !neighbour(-1);
@@ -311,7 +325,7 @@ function toolsBar(place, note) {
   const copyStatus = el('span', { role: 'status' }, 'Copy');
 
   return [
-    el('span', { class: 'ref' }, label(place)),
+    el('span', { class: 'ref' }, placeLabel(place)),
     el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
       COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn),
     next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
@@ -420,7 +434,7 @@ export function noteButton(n, holder) {
 
 export function myNotes(n) {
   return chapterNotes().filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
-    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, `${label(note)} `),
+    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, placeLabel(note), ' '),
     note.text));
 }
 
@@ -454,11 +468,11 @@ export function openPicker(code) {
   const main = library.get(settings.main);
   const book = code && main.books.find((b) => b.code === code);
   const close = el('button', { class: 'btn icon-only', type: 'button', id: 'cta-picker-close', 'aria-label': 'Close', title: 'Close', onclick: () => dialog.close() }, icon('x'));
-  const lang = main.lang || undefined;
+  const look = library.look(settings.main);
   if (!book) {
     const group = (title, books) => books.length > 0 && [el('h3', null, title), el('div', { class: 'books' }, books.map((b) =>
       el('button', {
-        class: 'btn', type: 'button', id: `cta-picker-${b.code}`, lang, 'aria-pressed': String(b.code === settings.at.book),
+        class: 'btn', type: 'button', id: `cta-picker-${b.code}`, ...look, 'aria-pressed': String(b.code === settings.at.book),
         onclick: () => {
           if (b.chapters.length === 1) {
             dialog.close();
@@ -474,7 +488,7 @@ export function openPicker(code) {
   } else {
     dialog.replaceChildren(
       el('header', null, button('cta-picker-books', 'All books', () => openPicker(), { icon: 'chevron-left', class: 'btn' }),
-        el('h2', { id: 'picker-title', lang }, book.name), close),
+        el('h2', { id: 'picker-title', ...look }, book.name), close),
       el('div', { class: 'body' }, el('h3', null, 'Choose a chapter'), el('div', { class: 'chapters' }, book.chapters.map((_, i) =>
         el('button', {
           class: 'btn', type: 'button', id: `cta-picker-chapter-${i + 1}`,
@@ -612,6 +626,9 @@ Object.assign(ui, {
   at,
   shown: shownIds,
   label,
+  placeLabel,
+  ownWords,
+  missing,
   bookName,
   passage,
   go,
@@ -638,13 +655,21 @@ function loadReadingFaces() {
   for (const style of ['', 'italic ']) document.fonts.load(`${style}1em ${faces}`).catch(() => {});
 }
 
+// A view in place of the reading page, which never starts: the bar names it, and the bar's
+// controls, which need the reading page, cannot be pressed.
+function showAlone(view) {
+  $('place').textContent = view.querySelector('h1').textContent;
+  for (const control of document.querySelectorAll('.bar button, .bar input')) control.disabled = true;
+  page.replaceChildren(view);
+}
+
 export async function begin() {
   try {
     loadReadingFaces();
     const start = await host.start();
     Object.assign(about, start);
     if (start.missing) {
-      page.replaceChildren(folderMissing(() => location.reload()));
+      showAlone(folderMissing(() => location.reload()));
       return;
     }
     const [first] = await Promise.all([loadStore(), library.load()]);

@@ -1,6 +1,6 @@
 // "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
 import { host } from './host.js';
-import { $, el, icon, button, outside, megabytes, say } from './dom.js';
+import { $, el, icon, button, outside, megabytes, say, sentences } from './dom.js';
 import { ui } from './ui.js';
 import { library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
@@ -75,6 +75,8 @@ async function get(row) {
   working.delete(row.id);
   list();
   $(`cta-get-${row.id}`)?.focus();
+  // A failure's message lies below the button, where the focus alone may not bring it.
+  $(`get-failed-${row.id}`)?.scrollIntoView({ block: 'nearest' });
 }
 
 function rowAction(row) {
@@ -101,8 +103,8 @@ function rowItem(row) {
       el('strong', null, own(row, row.name)),
       el('p', { class: 'quiet' }, about.flatMap((part, i) => (i ? [' · ', part] : [part]))),
       el('details', null, el('summary', null, 'Copyright'),
-        el('p', { class: 'quiet' }, `${row.title}. ${row.copyright}. License: ${row.license}.`)),
-      failed.has(row.id) && el('p', { class: 'message error', role: 'alert' }, failed.get(row.id))),
+        el('p', { class: 'quiet' }, sentences(row.title, row.copyright, row.license && `License: ${row.license}`))),
+      failed.has(row.id) && el('p', { class: 'message error', id: `get-failed-${row.id}`, role: 'alert' }, failed.get(row.id))),
     el('div', { class: 'actions' }, rowAction(row)));
 }
 

@@ -46,6 +46,12 @@ export const outside = (href, text, id) => el('a', { id, href, target: '_blank',
 const tenths = new Intl.NumberFormat('en', { maximumFractionDigits: 1 });
 export const megabytes = (bytes) => `${tenths.format(bytes / 1e6)} MB`;
 
+// Cut by characters, never through the middle of one.
+export const cut = (text, length) => [...text].slice(0, length).join('');
+
+// The texts that are not empty as sentences: each gets its full stop only when it has none.
+export const sentences = (...texts) => texts.filter(Boolean).map((text) => (text.endsWith('.') ? text : `${text}.`)).join(' ');
+
 // What went wrong, as a line to show.
 export const errorText = (error) => error?.message || String(error);
 

@@ -5,6 +5,7 @@ import { host } from './host.js';
 import { readZip } from './zip.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { buildBible, checkBible } from './usfm.js';
+import { cut, sentences } from './dom.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
 const alphabets = [
@@ -24,9 +25,6 @@ export function scriptOf(bible) {
 const notPackage = 'That file could not be read as a Bible package.';
 const isText = (name) => /\.(usfm|sfm)$/i.test(name);
 const isNotice = (name) => /copr\.html?$/i.test(name);
-
-// Cut by characters, never through the middle of one.
-const cut = (text, length) => [...text].slice(0, length).join('');
 
 // Host failures arrive as plain message strings; callers get errors either way.
 const asError = (error) => (error instanceof Error ? error : new Error(String(error)));
@@ -182,7 +180,7 @@ export const library = {
       short: item.name,
       lang: item.lang,
       dir: item.dir,
-      license: `${item.license}. ${item.copyright}. From ${scriptureLibrary.name}.`,
+      license: sentences(item.license, item.copyright, `From ${scriptureLibrary.name}`),
     });
   },
 

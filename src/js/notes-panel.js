@@ -18,7 +18,10 @@ const KINDS = [
   ['saved', 'Saved', (note) => note.saved],
 ];
 
-const heading = (note) => (note.book ? ui.label(note) : note.title || 'Note');
+const heading = (note) => (note.book ? ui.placeLabel(note) : note.title || 'Note');
+
+// Quoted words come from the Bible they were chosen in; whole verses from the main Bible.
+const quoteLook = (note) => ui.look(note.words?.bible);
 
 function quoteOf(note) {
   if (note.words) return note.words.quote;
@@ -40,7 +43,8 @@ function sheet(list) {
     el('p', { class: 'quiet' }, today()),
     list.map((note) => {
       const quote = quoteOf(note);
-      return el('section', null, el('h2', null, heading(note)), quote && el('blockquote', null, quote),
+      return el('section', null, el('h2', null, heading(note)),
+        quote ? el('blockquote', quoteLook(note), quote) : note.book && el('p', { class: 'quiet' }, ui.missing(note)),
         note.text && el('p', { class: 'text' }, note.text));
     }),
   ];
@@ -53,7 +57,7 @@ function entry(note) {
       note.color && el('span', { class: 'dot', style: `--c: ${paintOf(note.color)}`, title: nameOf(note.color) }),
       note.saved && icon('bookmark', 'flag'),
       heading(note)),
-    quote && el('span', { class: 'clip quiet' }, quote),
+    quote && el('span', { class: 'clip quiet', ...quoteLook(note) }, quote),
     note.text && el('span', { class: 'text' }, note.text),
   ];
   const remove = () => {
@@ -89,7 +93,7 @@ function editor(note) {
     openNotes();
   };
   ui.showPanel('notes', 'My notes', el('form', { class: 'group note-editor', onsubmit: save },
-    free ? el('div', { class: 'field' }, el('label', { for: 'note-title' }, 'Title'), title) : el('b', null, ui.label(note)),
+    free ? el('div', { class: 'field' }, el('label', { for: 'note-title' }, 'Title'), title) : el('b', null, ui.placeLabel(note)),
     el('div', { class: 'field' }, el('label', { for: 'note-text' }, 'Note'), text),
     el('div', { class: 'actions' },
       el('button', { class: 'btn solid', type: 'submit', id: 'cta-notes-save' }, 'Save note'),

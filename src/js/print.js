@@ -1,7 +1,7 @@
 // Printing notes or a study, readable copies that open in any browser or word processor,
 // and saving any text through the host's save dialog.
 import { host } from './host.js';
-import { $, fill, say, errorText } from './dom.js';
+import { $, fill, say, errorText, cut } from './dom.js';
 
 // The style of a readable copy, so it reads well on its own, without the page's sheets.
 const READABLE_STYLE = `
@@ -24,7 +24,7 @@ export function printOut(title, ...content) {
   const pageTitle = document.title;
   fill(sheet, content);
   root.classList.add('is-printing');
-  document.title = title;
+  document.title = fileName(title); // a print to a file suggests it as the file's name
   addEventListener('afterprint', () => {
     root.classList.remove('is-printing');
     document.title = pageTitle;
@@ -55,7 +55,7 @@ export function saveReadable(name, ...content) {
 }
 
 export function fileName(text) {
-  const name = text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim().slice(0, 80);
+  const name = cut(text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim(), 80).trimEnd();
   return name || 'Bible study';
 }
 

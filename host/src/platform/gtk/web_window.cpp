@@ -7,6 +7,7 @@
 
 #include "../../settings.h"
 #include "bridge_script.h"
+#include "dialogs.h"
 #include "drawing.h"
 #include "opener.h"
 
@@ -68,6 +69,7 @@ struct PendingReply {
 // print dialog would leave the page holding its print sheet; the page is told here instead.
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
   GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+  name_printed_file(operation, webkit_web_view_get_title(view));
   if (webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr) ==
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
     webkit_web_view_evaluate_javascript(view, "dispatchEvent(new Event('afterprint'))", -1, nullptr, nullptr, nullptr,
@@ -129,6 +131,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_ended), this);
   g_signal_connect(view_, "print", G_CALLBACK(on_print), nullptr);
+  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->parked_.clear();
