@@ -224,21 +224,23 @@ test('the dialog keeps its top edge while the list shrinks under the search', as
 });
 
 test('a failed download of the last row brings its message into view', async () => {
-  const page = await dialogPage({ width: 380, height: 700 });
-  await page.evaluate(async () => {
-    const { host } = await import('/js/host.js');
-    host.app = true;
-    host.downloadBible = () => Promise.reject('eBible.org does not have this Bible right now. Try again later.');
-    await window.dialog.openBibles();
-  });
-  await page.fill('#bibles-query', 'zulu');
-  await page.click('#cta-get-zul59');
-  await page.waitForSelector('#bibles-list [role="alert"]');
-  const seen = await page.evaluate(() => {
-    const body = document.querySelector('#bibles > .body').getBoundingClientRect();
-    const message = document.querySelector('#bibles-list [role="alert"]').getBoundingClientRect();
-    return { inside: message.top >= body.top && message.bottom <= body.bottom, focused: document.activeElement.id };
-  });
-  assert.deepEqual(seen, { inside: true, focused: 'cta-get-zul59' });
-  await page.close();
+  for (const width of [380, 1200]) {
+    const page = await dialogPage({ width, height: 700 });
+    await page.evaluate(async () => {
+      const { host } = await import('/js/host.js');
+      host.app = true;
+      host.downloadBible = () => Promise.reject('eBible.org does not have this Bible right now. Try again later.');
+      await window.dialog.openBibles();
+    });
+    await page.fill('#bibles-query', 'zulu');
+    await page.click('#cta-get-zul59');
+    await page.waitForSelector('#bibles-list [role="alert"]');
+    const seen = await page.evaluate(() => {
+      const body = document.querySelector('#bibles > .body').getBoundingClientRect();
+      const message = document.querySelector('#bibles-list [role="alert"]').getBoundingClientRect();
+      return { inside: message.top >= body.top && message.bottom <= body.bottom, focused: document.activeElement.id };
+    });
+    assert.deepEqual(seen, { inside: true, focused: 'cta-get-zul59' }, `at ${width} px`);
+    await page.close();
+  }
 });
