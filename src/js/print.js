@@ -30,7 +30,9 @@ export function printOut(title, ...content) {
     document.title = pageTitle;
     sheet.replaceChildren();
   }, { once: true });
-  print();
+  // The window hears of a new title a moment after the page sets it; a print asked for at
+  // once would reach it first, and a print to a file would suggest the old title.
+  setTimeout(print, 50);
 }
 
 // Saves `text` through the save dialog; a cancelled dialog says nothing.

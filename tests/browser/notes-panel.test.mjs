@@ -158,6 +158,7 @@ test('the readable copy and the print name a verse the main Bible lacks instead 
     };
   });
   await page.click('#cta-notes-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
   assert.deepEqual(await page.evaluate(() => window.printed),
     [['H2', '3 John 1:15'], ['P', 'Verse 15 is not in this Bible.'], ['P', 'Greet the friends.']]);
   await page.click('#cta-notes-keep');

@@ -139,6 +139,7 @@ test('a printed study fills the print sheet only while it prints; the readable c
   await page.fill('#answer', 'It was cast down');
   await page.click('#cta-step-cover');
   await page.click('#cta-study-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
   const printed = await page.evaluate(() => window.printed);
   assert.deepEqual({ ...printed, headings: printed.headings.slice(0, 2) },
     { printing: true, title: 'The cleansing of the sanctuary', headings: ['The cleansing of the sanctuary', '1. The vision and the question'], lines: 6 });
@@ -219,6 +220,7 @@ test('a passage the main Bible lacks is named as missing in the printed study an
   await page.click('#cta-bar-studies');
   await page.click('#cta-studies-study-gaps');
   await page.click('#cta-study-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
   const missing = [['P', 'Verse 15 is not in this Bible.'], ['P', 'Not in this Bible. Choose another Bible in Settings.']];
   assert.deepEqual(await page.evaluate(() => window.printed), missing);
   const download = page.waitForEvent('download');

@@ -121,4 +121,15 @@ test('a study printed through the print dialog to a PDF file holds the study and
     'Read it slowly.', 'What does it say?', '2. Born again']) assert.ok(text.includes(part), `the PDF has “${part}”`);
   for (const part of ['Side by side', 'Notes', 'Studies', 'Settings', 'Save to share', 'Genesis', 'Pachiyambi'])
     assert.ok(!text.includes(part), `the PDF has no “${part}”`);
+
+  // Printed again without choosing a file: the file the dialog suggests is named after the study.
+  await until(() => !windowNamed('^Print$'), 'the dialog to close');
+  const again = await openDialog(window);
+  await until(() => {
+    xdotool('key', 'Down', 'space');
+    return shows(again, FIRST_PRINTER)();
+  }, 'Print to File chosen again');
+  xdotool('windowfocus', '--sync', again, 'key', 'alt+p');
+  const named = path.join(out, 'Grace on paper.pdf');
+  await until(async () => (await stat(named).catch(() => null))?.size > 0, `${named}`);
 });

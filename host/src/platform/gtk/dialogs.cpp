@@ -106,6 +106,14 @@ void name_printed_file(WebKitPrintOperation* operation, const char* title) {
   std::string name(title);
   std::replace(name.begin(), name.end(), '/', ' ');  // a file's name, never a path
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
+  // A file printed to before names the folder to suggest, no longer the file.
+  if (const char* last = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    g_autoptr(GFile) file = g_file_new_for_uri(last);
+    g_autoptr(GFile) folder = g_file_get_parent(file);
+    g_autofree char* path = folder ? g_file_get_path(folder) : nullptr;
+    if (path) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, path);
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  }
   webkit_print_operation_set_print_settings(operation, settings);
 }
 
