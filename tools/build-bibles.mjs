@@ -1,7 +1,8 @@
 // Builds the built-in Bible packages from the source data in data/ with the reader's own
 // USFM conversion, checks them, and prints their figures. With --check it writes nothing
 // and fails when the packages in src/bibles/ are not what the sources give, when the KJV's
-// figures change, or when a study note names a verse the Chichewa Bible does not have.
+// figures change, or when a study note names a verse the Chichewa Bible does not have, and
+// prints nothing when all is well.
 //   node tools/build-bibles.mjs [--check]
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -59,7 +60,6 @@ async function build(id, sources) {
 
 const kjv = await build('kjv', await readKjvSources());
 const nya = await build('nya', await nyaSources(path.join(data, 'nya')));
-for (const bible of [kjv, nya]) console.log(bible.id, JSON.stringify(figures(bible)));
 
 if (JSON.stringify(figures(kjv)) !== JSON.stringify(kjvFigures)) problems.push('the KJV figures changed');
 const studyNotes = JSON.parse(await readFile(path.join(out, 'notes.json'), 'utf8'));
@@ -69,5 +69,7 @@ for (const [key, note] of Object.entries(studyNotes.nya)) {
   if (!verses.some((v) => v.n === verse)) problems.push(`the study note ${key} names a verse nya does not have`);
   if (note.length > 240) problems.push(`the study note ${key} is longer than 240 characters`);
 }
+// A check that passes says nothing.
+if (!checking || problems.length) for (const bible of [kjv, nya]) console.log(bible.id, JSON.stringify(figures(bible)));
 for (const problem of problems) console.error(problem);
 process.exitCode = problems.length ? 1 : 0;

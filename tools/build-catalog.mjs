@@ -4,6 +4,7 @@
 // holds the real one.
 //   node tools/build-catalog.mjs            write the catalogue
 //   node tools/build-catalog.mjs --check    write nothing; fail when the catalogue is not what the list gives
+//                                           (printing the figures then; silent when it passes)
 //   node tools/build-catalog.mjs --measure  print the zip figures of the fixtures that the estimates use
 //   node tools/build-catalog.mjs --sizes-from-server [--library=https://ebible.org]
 //       ask the library for every zip's real size (needs the internet), keep them in
@@ -65,19 +66,22 @@ const figures = {
   largest: Math.max(...sizes),
   bytes: Buffer.byteLength(text),
 };
-console.log('figure      this build   earlier');
-for (const [name, value] of Object.entries(figures)) console.log(`${name.padEnd(10)}${String(value).padStart(12)}${String(earlier[name]).padStart(10)}`);
-console.log(`sizes: ${bibles.filter((row) => known.has(row.id)).length} from the library, the others estimated`);
+const report = ['figure      this build   earlier'];
+for (const [name, value] of Object.entries(figures)) report.push(`${name.padEnd(10)}${String(value).padStart(12)}${String(earlier[name]).padStart(10)}`);
+report.push(`sizes: ${bibles.filter((row) => known.has(row.id)).length} from the library, the others estimated`);
 const gone = FIRST.filter((id) => !ids.has(id));
-if (gone.length) console.log(`not in the library's list any more, left out of first: ${gone.join(', ')}`);
+if (gone.length) report.push(`not in the library's list any more, left out of first: ${gone.join(', ')}`);
 const empty = records.filter((record) => record.downloadable === 'True' && verseCount(record) === 0);
-if (empty.length) console.log(`rows the list counts no verse for: ${empty.map((record) => record.translationId).join(', ')}`);
+if (empty.length) report.push(`rows the list counts no verse for: ${empty.map((record) => record.translationId).join(', ')}`);
 
-if (process.argv.includes('--check')) {
+const checking = process.argv.includes('--check');
+if (checking) {
   const committed = await readFile(output, 'utf8').catch(() => null);
   if (committed !== text) problems.push('src/bibles/catalog.json is not what the list gives; run node tools/build-catalog.mjs');
 } else if (!problems.length) {
   await writeFile(output, text);
 }
+// A check that passes says nothing.
+if (!checking || problems.length) console.log(report.join('\n'));
 for (const problem of problems) console.error(problem);
 process.exitCode = problems.length ? 1 : 0;

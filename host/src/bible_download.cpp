@@ -70,12 +70,4 @@ Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& libr
   return gatherer.take();
 }
 
-void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settings) {
-  std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(settings.https);
-  dispatcher.add("download_bible", Runs::as_task,
-                 [client = std::move(client), library = settings.library](const Call& call) -> Result {
-                   return download_bible(*client, library, call.text("id"), call.channel("progress"));
-                 });
-}
-
 }  // namespace velmora

@@ -1,7 +1,6 @@
-// The command that fetches one Bible's USFM zip from the Scripture library.
+// Fetches one Bible's USFM zip from the Scripture library.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,7 +27,5 @@ struct DownloadSettings {
 // a message for the reader.
 Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& library, std::string_view id,
                      const Progress& progress);
-
-void add_download_command(Dispatcher& dispatcher, const DownloadSettings& settings);
 
 }  // namespace velmora

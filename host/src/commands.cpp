@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <memory>
+
 #include "file_commands.h"
 #include "reader_folder.h"
 
@@ -7,6 +9,8 @@ namespace velmora {
 
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
                   const DownloadSettings& downloads, const UpdateSettings& updates) {
+  std::shared_ptr<platform::HttpsClient> library = platform::make_https_client(downloads.https);
+  std::shared_ptr<platform::HttpsClient> update_server = platform::make_https_client(updates.https);
   dispatcher.add("start", Runs::on_main_thread, [&reader, &services, offered = !updates.endpoint.empty()](const Call&) -> Result {
     return start_reader(reader, services, offered);
   });
@@ -18,6 +22,10 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
                  [&reader, &services](const Call&) -> Result { return choose_folder(reader, services); });
   dispatcher.add("use_standard_folder", Runs::as_task,
                  [&reader, &services](const Call&) -> Result { return use_standard_folder(reader, services); });
+  dispatcher.add("return_to_earlier_folder", Runs::as_task, [&reader, &services](const Call&) -> Result {
+    return_to_earlier_folder(reader, services);
+    return nullptr;
+  });
   dispatcher.add("read_file", Runs::as_task,
                  [&reader](const Call& call) -> Result { return read_reader_file(reader, call.text("name")); });
   dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
@@ -32,8 +40,17 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
-  add_download_command(dispatcher, downloads);
-  add_update_commands(dispatcher, reader, updates);
+  dispatcher.add("download_bible", Runs::as_task, [library, from = downloads.library](const Call& call) -> Result {
+    return download_bible(*library, from, call.text("id"), call.channel("progress"));
+  });
+  dispatcher.add("check_update", Runs::as_task, [&reader, update_server, updates](const Call&) -> Result {
+    return check_update(reader, *update_server, updates);
+  });
+  dispatcher.add("install_update", Runs::as_task, [&reader, update_server, updates](const Call& call) -> Result {
+    install_update(reader, *update_server, updates, call.channel("progress"),
+                   [&updates](const std::filesystem::path& file) { run_installer(updates, file); });
+    return nullptr;
+  });
 }
 
 }  // namespace velmora

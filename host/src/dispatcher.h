@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "json.h"
+#include "platform/command_error.h"
 #include "worker_pool.h"
 
 namespace velmora {
 
-using Bytes = std::vector<std::uint8_t>;
 // What a command answers: a JSON value, or raw bytes that reach the page as binary data.
 using Result = std::variant<Json, Bytes>;
 
@@ -29,12 +27,6 @@ inline void report_progress(const Progress& progress, std::uint64_t done, std::u
   } catch (...) {
   }
 }
-
-// A command's failure, carrying the message the page shows.
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct Call {
   Json args = Json::object();

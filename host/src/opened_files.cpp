@@ -1,8 +1,11 @@
 #include "opened_files.h"
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
 
+#include "bridge.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -56,5 +59,23 @@ std::vector<OpenedFile> select_opened_files(const std::vector<std::string>& argu
 }
 
 Json to_json(const OpenedFile& file) { return Json{{"name", file.name}, {"text", file.text}}; }
+
+void hand_over_opened_files(const std::vector<std::string>& arguments, const fs::path& working_folder,
+                            const std::function<void(std::function<void()>)>& to_main, Bridge& bridge,
+                            platform::Window& window) {
+  const auto on_main = [&to_main](std::function<void()> step) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto ran = done->get_future();
+    to_main([step = std::move(step), done] {
+      step();
+      done->set_value();
+    });
+    ran.wait();
+  };
+  read_opened_files(arguments, working_folder, [&on_main, &bridge](OpenedFile file) {
+    on_main([&bridge, payload = to_json(file)] { bridge.send_event("shared-file", payload); });
+  });
+  on_main([&window] { window.bring_forward(); });
+}
 
 }  // namespace velmora

@@ -10,6 +10,10 @@
 #include "json.h"
 
 namespace velmora {
+namespace platform {
+class Window;
+}
+class Bridge;
 
 struct OpenedFile {
   std::string name;  // the file's own name, without its folder
@@ -28,5 +32,13 @@ void read_opened_files(const std::vector<std::string>& arguments, const std::fil
                        const std::function<void(OpenedFile)>& take);
 
 Json to_json(const OpenedFile& file);
+
+// Hands a later launch's files to the running reader. Files of many megabytes are read on the
+// calling thread (never the main one), and each goes to the page as a "shared-file" event once
+// it is read, one per turn of the main loop (reached through `to_main`) so that the window
+// answers in between; then the window comes forward.
+void hand_over_opened_files(const std::vector<std::string>& arguments, const std::filesystem::path& working_folder,
+                            const std::function<void(std::function<void()>)>& to_main, Bridge& bridge,
+                            platform::Window& window);
 
 }  // namespace velmora

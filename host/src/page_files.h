@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace velmora {
 
 struct EmbeddedFile {
@@ -24,10 +26,7 @@ struct EmbeddedFile {
 extern const EmbeddedFile embedded_page_files[];
 extern const std::size_t embedded_page_file_count;
 
-struct ServedFile {
-  std::string content_type;
-  std::string body;
-};
+using platform::ServedFile;
 
 std::string_view content_type_for(std::string_view path);
 

@@ -44,6 +44,9 @@ struct Reader {
   Guarded<std::vector<OpenedFile>> opened;
   Guarded<std::optional<PendingUpdate>> update;
   Guarded<std::filesystem::path> folder;
+  // The folder left by the last change that took up a folder's files as they were, while
+  // going back to it is still possible; taken only while `folder` is held.
+  Guarded<std::filesystem::path> earlier;
 };
 
 }  // namespace velmora

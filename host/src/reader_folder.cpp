@@ -132,6 +132,7 @@ Json move_folder(Reader& reader, platform::Services& services, const fs::path& t
     const bool standard = same_folder(target, at.standard);
     if (same_folder(target, current)) return change_record(target, standard, "same");
     std::string_view kind = "found";
+    fs::path earlier = current;
     if (reader_files_present(target).empty()) {
       with_os_errors([&] { fs::create_directories(target / "bibles"); });
       const auto names = reader_files_present(current);
@@ -139,11 +140,23 @@ Json move_folder(Reader& reader, platform::Services& services, const fs::path& t
       remember(at, target);
       tidy(current, names);
       kind = "moved";
+      earlier.clear();  // its files are gone: nothing to go back to
     } else {
       remember(at, target);
     }
+    reader.earlier.with([&](fs::path& kept) { kept = std::move(earlier); });
     in_use = target;
     return change_record(target, standard, kind);
+  });
+}
+
+void return_to_earlier_folder(Reader& reader, platform::Services& services) {
+  reader.folder.with([&](fs::path& in_use) {
+    const fs::path earlier = reader.earlier.with([](const fs::path& kept) { return kept; });
+    if (earlier.empty()) throw CommandError("There is no earlier folder to go back to.");
+    remember(places(services), earlier);
+    reader.earlier.with([](fs::path& kept) { kept.clear(); });
+    in_use = earlier;
   });
 }
 

@@ -38,6 +38,10 @@ Json start_reader(Reader& reader, platform::Services& services, bool updates);
 Json move_folder(Reader& reader, platform::Services& services, const std::filesystem::path& target,
                  const CopyFiles& files = real_copy_files());
 
+// Goes back to the folder that the last "found" change left, and remembers it again: the page
+// does so when the files it found there cannot be opened. Fails when there is none.
+void return_to_earlier_folder(Reader& reader, platform::Services& services);
+
 // `null` when the user cancels the picker.
 Json choose_folder(Reader& reader, platform::Services& services);
 Json use_standard_folder(Reader& reader, platform::Services& services);

@@ -6,6 +6,8 @@
 namespace velmora::settings {
 
 inline constexpr std::string_view product_name = "Velmora Bible Reader";
+// The command, as the package installs it.
+inline constexpr std::string_view program_name = "velmora-bible-reader";
 // From the build's project version, the one place it is set.
 inline constexpr std::string_view version = READER_VERSION;
 inline constexpr int version_major = READER_VERSION_MAJOR;

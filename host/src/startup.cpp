@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <iostream>
 #include <memory>
 
+#include "bridge.h"
+#include "command_line.h"
 #include "commands.h"
 #include "dispatcher.h"
 #include "opened_files.h"
@@ -30,13 +31,17 @@ platform::WindowSettings main_window() {
           .width = settings::window_width,
           .height = settings::window_height,
           .min_width = settings::window_min_width,
-          .min_height = settings::window_min_height};
+          .min_height = settings::window_min_height,
+          .content_security_policy = std::string(settings::content_security_policy),
+          .product_name = std::string(settings::product_name),
+          .version = {settings::version_major, settings::version_minor, settings::version_patch}};
 }
 
 // Everything that lives from the first launch until the window closes.
 struct Running {
   std::unique_ptr<Reader> reader;
   std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<Bridge> bridge;
   platform::Window* window = nullptr;
   WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
 
@@ -49,6 +54,7 @@ struct Running {
 
 int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, DownloadSettings downloads,
                UpdateSettings updates) {
+  if (const auto status = answer_options({argv, argv + argc}, std::cout, std::cerr)) return *status;
   const auto desktop = platform::make_desktop();
   Running running;  // after the desktop, so it ends first
   platform::Lifecycle lifecycle{
@@ -57,43 +63,33 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
       .first_launch =
           [&running, page, &downloads, &updates](platform::Desktop& desktop, const platform::Launch& launch) {
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
-            running.dispatcher = std::make_unique<Dispatcher>(
-                [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); }, worker_threads);
+            const auto to_main = [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); };
+            running.dispatcher = std::make_unique<Dispatcher>(to_main, worker_threads);
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
             try {
               auto files = std::make_shared<PageFiles>(page, first_files);
-              running.window = &desktop.open_window(
-                  main_window(), [files](std::string_view path) { return files->serve(path); },
-                  [&running](const std::string& name, Call call, Reply reply) {
-                    running.dispatcher->dispatch(name, std::move(call), std::move(reply));
-                  });
+              running.bridge =
+                  std::make_unique<Bridge>([files](std::string_view path) { return files->serve(path); },
+                                           [&running](const std::string& name, Call call, Reply reply) {
+                                             running.dispatcher->dispatch(name, std::move(call), std::move(reply));
+                                           },
+                                           to_main);
+              running.window = &desktop.open_window(main_window(), *running.bridge);
+              running.bridge->attach(*running.window);
             } catch (const std::exception& error) {
               std::cerr << "the reader window could not be opened: " << error.what() << '\n';
               return 1;
             }
             return 0;
           },
-      // Files of many megabytes are read off the main thread, and each event goes out once
-      // its file is read, one per turn of the loop so that the window answers in between.
       .later_launch =
           [&running, &desktop](const platform::Launch& launch) {
             if (!running.window) return;
             running.handovers.submit([&running, &desktop, launch] {
-              const auto on_window = [&running, &desktop](std::function<void(platform::Window&)> action) {
-                auto done = std::make_shared<std::promise<void>>();
-                auto sent = done->get_future();
-                desktop->run_on_main([&running, action = std::move(action), done] {
-                  action(*running.window);
-                  done->set_value();
-                });
-                sent.wait();
-              };
-              read_opened_files(launch.arguments, launch.working_folder, [&on_window](OpenedFile file) {
-                on_window([payload = to_json(file)](platform::Window& window) {
-                  window.send_event("shared-file", payload);
-                });
-              });
-              on_window([](platform::Window& window) { window.bring_forward(); });
+              hand_over_opened_files(
+                  launch.arguments, launch.working_folder,
+                  [&desktop](std::function<void()> step) { desktop->run_on_main(std::move(step)); }, *running.bridge,
+                  *running.window);
             });
           },
   };

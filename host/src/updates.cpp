@@ -241,21 +241,13 @@ void install_update(Reader& reader, platform::HttpsClient& client, const UpdateS
   }
 }
 
-void add_update_commands(Dispatcher& dispatcher, Reader& reader, const UpdateSettings& settings) {
-  std::shared_ptr<platform::HttpsClient> client = platform::make_https_client(settings.https);
-  dispatcher.add("check_update", Runs::as_task,
-                 [&reader, client, settings](const Call&) -> Result { return check_update(reader, *client, settings); });
-  dispatcher.add("install_update", Runs::as_task, [&reader, client, settings](const Call& call) -> Result {
-    install_update(reader, *client, settings, call.channel("progress"), [&settings](const std::filesystem::path& file) {
-      try {
-        platform::start_installer(settings.installer, file);
-      } catch (const std::system_error& error) {
-        throw CommandError(error.what());
-      }
-      platform::end_reader_now();
-    });
-    return nullptr;
-  });
+void run_installer(const UpdateSettings& settings, const std::filesystem::path& file) {
+  try {
+    platform::start_installer(settings.installer, file);
+  } catch (const std::system_error& error) {
+    throw CommandError(error.what());
+  }
+  platform::end_reader_now();
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The two update commands: ask the update server what it offers, and install that.
+// Updates: ask the update server what it offers, and install that.
 #pragma once
 
 #include <filesystem>
@@ -42,6 +42,7 @@ using Install = std::function<void(const std::filesystem::path& file)>;
 void install_update(Reader& reader, platform::HttpsClient& client, const UpdateSettings& settings,
                     const Progress& progress, const Install& install);
 
-void add_update_commands(Dispatcher& dispatcher, Reader& reader, const UpdateSettings& settings);
+// Starts the configured installer on `file` and ends the reader; throws CommandError when it cannot start.
+[[noreturn]] void run_installer(const UpdateSettings& settings, const std::filesystem::path& file);
 
 }  // namespace velmora

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
+#include "fake_services.h"
 #include "library_server.h"
 #include "main_loop.h"
 
@@ -141,7 +143,9 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
 TEST(BibleDownload, DownloadsRunAtOnceEachReportingOnItsOwnChannel) {
   MainLoop loop;
   Dispatcher dispatcher(loop.poster(), 4);
-  add_download_command(dispatcher, {test_library(), Library::get().trusting("authority")});
+  Reader reader{{}};
+  FakeServices services;
+  add_commands(dispatcher, reader, services, {test_library(), Library::get().trusting("authority")}, {});
   struct Download {
     std::uint64_t size;
     std::vector<Done> progress;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dispatcher.h"
+#include "fake_services.h"
 #include "file_commands.h"
 #include "reader_files.h"
 #include "temp_folder.h"
@@ -14,32 +15,6 @@ namespace fs = std::filesystem;
 using namespace velmora;
 
 namespace {
-
-// The desktop as the commands see it, with dialogs that answer as the test says.
-struct FakeServices : platform::Services {
-  fs::path data;
-  std::optional<fs::path> chosen;  // what the next dialog answers; nothing is "cancel"
-  std::vector<std::string> asked;  // titles and suggested names the dialogs were shown with
-  platform::FileFilter filter;
-  fs::path opened;
-
-  fs::path application_data_folder() override { return data; }
-  void open_folder(const fs::path& folder) override { opened = folder; }
-  std::optional<fs::path> choose_folder(const std::string& title) override {
-    asked.push_back(title);
-    return chosen;
-  }
-  std::optional<fs::path> choose_save_file(const std::string& name, const platform::FileFilter& f) override {
-    asked.push_back(name);
-    filter = f;
-    return chosen;
-  }
-  std::string upper_case(std::string_view text) override {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-  }
-};
 
 class Folders : public testing::Test {
  protected:
@@ -149,6 +124,35 @@ TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
     EXPECT_EQ(read_file(standard() / "settings.json"), "mine");
     EXPECT_EQ(read_file(record()), other.path.string());
     EXPECT_EQ(in_use(), other.path);
+    use_standard_folder(reader, services);
+  }
+}
+
+TEST_F(Folders, AFolderTakenUpAsItIsCanBeLeftForTheEarlierOneAndItsRecord) {
+  const fs::path usb = temp / "usb", other = temp / "other";
+  write_file(other / "notes.json", "theirs");
+  const std::string earlier_kept = "There is no earlier folder to go back to.";
+  start();
+  EXPECT_THROW(return_to_earlier_folder(reader, services), CommandError);
+  services.chosen = usb;
+  ASSERT_EQ(choose_folder(reader, services)["kind"], "moved");  // into usb/Bible Reader: nothing to go back to
+  EXPECT_THROW(return_to_earlier_folder(reader, services), CommandError);
+  for (const bool earlier_is_standard : {false, true}) {
+    SCOPED_TRACE(earlier_is_standard);
+    const fs::path earlier = in_use();
+    services.chosen = other;
+    ASSERT_EQ(choose_folder(reader, services)["kind"], "found");
+    return_to_earlier_folder(reader, services);
+    EXPECT_EQ(in_use(), earlier);
+    EXPECT_EQ(fs::exists(record()), !earlier_is_standard);
+    if (!earlier_is_standard) EXPECT_EQ(read_file(record()), earlier.string());
+    EXPECT_EQ(read_file(other / "notes.json"), "theirs");
+    try {
+      return_to_earlier_folder(reader, services);
+      ADD_FAILURE() << "went back twice";
+    } catch (const CommandError& error) {
+      EXPECT_EQ(error.what(), earlier_kept);
+    }
     use_standard_folder(reader, services);
   }
 }

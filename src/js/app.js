@@ -3,8 +3,8 @@
 import { host } from './host.js';
 import { $, el, fill, icon, button, say, errorText } from './dom.js';
 import { ui } from './ui.js';
-import { library } from './library.js';
-import { settings, notes, studies, loadStore, trouble } from './store.js';
+import { library, builtInIds } from './library.js';
+import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangesOf } from './selection.js';
@@ -218,7 +218,7 @@ export function neighbour(by) {
 }
 
 export function go(to, { keepPanel = false } = {}) {
-  settings.save({ at: { book: to.book, chapter: to.chapter } });
+  drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
   if (panelView === 'settings') openSettings(); // its audio link follows the chapter
@@ -282,12 +282,10 @@ export function openTools(target, focus) {
 function toolsBar(place, note) {
   const apply = (focus, change) => {
     notes.save(place, change);
-    render({ keepScroll: true });
-    if (panelView === 'notes') openNotes();
     openTools(place, focus);
   };
   const choose = (color, focus) => {
-    if (isCustom(color)) settings.save({ colors: remember(settings.colors, color) });
+    if (isCustom(color)) drawingItself(() => settings.save({ colors: remember(settings.colors, color) }));
     apply(focus, { color: note.color === color ? null : color });
   };
   const swatch = (color) => {
@@ -442,15 +440,58 @@ export function myNotes(n) {
 
 const PANEL_BUTTONS = { settings: 'cta-bar-settings', notes: 'cta-bar-notes', studies: 'cta-bar-studies' };
 let panelView = null;
+let rebuildPanel = null; // how the view on show builds itself again after a change
 
 export function showPanel(view, title, ...content) {
   panelView = view;
+  rebuildPanel = null;
   $('panel-title').textContent = title;
   fill($('panel-body'), content);
   $('panel-body').scrollTop = 0;
   $('panel').classList.add('is-open');
   $('panel').inert = false;
   for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
+}
+
+// Registers how the view just shown builds itself again when what it shows changes; a view
+// that holds the reader's typing registers none.
+export function rebuildOnChange(rebuild) {
+  rebuildPanel = rebuild;
+}
+
+// The focus stays on the control of the same id, without scrolling.
+function rebuildOpenPanel() {
+  if (!panelView || !rebuildPanel) return;
+  const focused = $('panel').contains(document.activeElement) ? document.activeElement.id : '';
+  rebuildPanel();
+  if (focused) $(focused)?.focus({ preventScroll: true });
+}
+
+// ——— Changes ———
+
+// Every change of the reader's settings and notes or of the Bibles draws the chapter and the
+// open panel again. A move that draws the chapter itself (with the verse to show) holds that
+// off while it saves.
+let drawing = false;
+
+function drawingItself(change) {
+  drawing = true;
+  try {
+    change();
+  } finally {
+    drawing = false;
+  }
+}
+
+function redraw(event) {
+  if (drawing || event.detail.what === 'studies') return;
+  drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  rebuildOpenPanel();
+}
+
+function followChanges() {
+  store.addEventListener('change', redraw);
+  library.addEventListener('change', redraw);
 }
 
 export function closePanel() {
@@ -529,7 +570,6 @@ export async function addBible(input) {
   say('Adding the Bible…');
   try {
     const bible = await library.addFrom(files);
-    refresh();
     openSettings();
     say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
   } catch (error) {
@@ -549,8 +589,6 @@ function listen() {
   $('cta-bar-place').addEventListener('click', () => openPicker());
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
-    refresh();
-    if (panelView === 'settings') openSettings();
   });
   $('cta-bar-settings').addEventListener('click', () => togglePanel('settings', openSettings));
   $('cta-bar-update').addEventListener('click', showUpdate);
@@ -634,6 +672,7 @@ Object.assign(ui, {
   go,
   refresh,
   showPanel,
+  rebuildOnChange,
   openNotes,
   openStudies,
   studyTexts,
@@ -663,6 +702,22 @@ function showAlone(view) {
   page.replaceChildren(view);
 }
 
+// The first chapter. The Bibles chosen last time may be gone or may not draw: then the
+// built-in ones take their place, and the reader is told.
+function drawFirst() {
+  let replaced = shownIds().some((id) => !library.bibles.has(id));
+  try {
+    refresh();
+  } catch (error) {
+    if (builtInIds.includes(settings.main) && builtInIds.includes(settings.second)) throw error;
+    console.error(error);
+    replaced = true;
+    settings.save({ main: builtInIds[0], second: builtInIds[1] });
+    refresh();
+  }
+  if (replaced) say('A Bible you chose could not be opened, so a built-in Bible is shown in its place. You can choose another in Settings.', true);
+}
+
 export async function begin() {
   try {
     loadReadingFaces();
@@ -675,7 +730,8 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
-    refresh();
+    drawFirst();
+    followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);
     // A quiet look for a newer version; one that fails waits for the next start.

@@ -1,7 +1,6 @@
 // "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
 import { host } from './host.js';
 import { $, el, icon, button, outside, megabytes, say, sentences } from './dom.js';
-import { ui } from './ui.js';
 import { library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { settings } from './store.js';
@@ -49,7 +48,6 @@ const addedId = (row) => `added-${slug(row.id)}`;
 function choose(change) {
   $('bibles').close();
   settings.save(change);
-  ui.refresh();
 }
 
 function progressText(row, done, total) {

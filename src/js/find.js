@@ -72,3 +72,6 @@ export function forget() {
   settle();
   stop();
 }
+library.addEventListener('change', (event) => {
+  if (event.detail.dropped) forget();
+});

@@ -1,10 +1,8 @@
 // The page's one registry of Bibles: the two built in, and those the reader added.
 import { addedBibles } from './store.js';
-import { forget } from './find.js';
 import { host } from './host.js';
-import { readZip } from './zip.js';
 import { scriptureLibrary } from './scripture-library.js';
-import { buildBible, checkBible } from './usfm.js';
+import { checkBible } from './usfm.js';
 import { cut, sentences } from './dom.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
@@ -23,8 +21,6 @@ export function scriptOf(bible) {
 }
 
 const notPackage = 'That file could not be read as a Bible package.';
-const isText = (name) => /\.(usfm|sfm)$/i.test(name);
-const isNotice = (name) => /copr\.html?$/i.test(name);
 
 // Host failures arrive as plain message strings; callers get errors either way.
 const asError = (error) => (error instanceof Error ? error : new Error(String(error)));
@@ -33,20 +29,29 @@ const asError = (error) => (error instanceof Error ? error : new Error(String(er
 export const slug = (text) =>
   text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^(?:added-+|-+)/, '').replace(/-+$/, '') || 'bible';
 
-// The entries of a library zip or of loose USFM files, by name, in reading order.
-async function entries(files) {
-  if (/\.zip$/i.test(files[0].name)) return readZip(await files[0].arrayBuffer(), (name) => isText(name) || isNotice(name));
-  return new Map(await Promise.all(files.map(async (file) => [file.name, await file.text()])));
+// Converts in a worker of its own, ended once it has answered.
+function convert(files) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL('./convert-worker.js', import.meta.url), { type: 'module' });
+    const end = (settle, value) => {
+      worker.terminate();
+      settle(value);
+    };
+    worker.onmessage = ({ data }) => ('problem' in data ? end(reject, new Error(data.problem)) : end(resolve, data));
+    worker.onerror = (event) => {
+      event.preventDefault();
+      end(reject, new Error('That Bible could not be added. It may be too large for this computer.'));
+    };
+    worker.postMessage(files);
+  });
 }
 
 async function fromUsfm(files, known) {
-  const found = [...(await entries(files))];
-  const notice = found.find(([name]) => isNotice(name));
-  const page = notice && new DOMParser().parseFromString(notice[1], 'text/html');
+  const { notice, books } = await convert(files);
+  const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
   const copyright = page ? cut((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
-  const texts = found.filter(([entry]) => isText(entry)).map(([, text]) => text);
-  return checkBible(buildBible(texts, { name, ...known, copyright }));
+  return { format: 1, name, ...known, copyright, books };
 }
 
 async function fromPackage(file) {
@@ -91,10 +96,14 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
-export const library = {
+// Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
+// `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
+export const library = Object.assign(new EventTarget(), {
   bibles: new Map(),
   notes: {},
   list: undefined,
+  // The stored files that could not be opened, by id, each with its message.
+  unopened: [],
 
   async load() {
     const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', ...builtInIds.map((id) => `bibles/${id}.json`)].map(pageFile));
@@ -103,16 +112,19 @@ export const library = {
     await this.loadAdded();
   },
 
-  // All the added Bibles or, when any of them cannot be opened, none.
+  // The added Bibles: all of them, or none when one of them is damaged; a file that cannot
+  // be read at all hides only itself. Either kind is listed in `unopened`.
   async loadAdded() {
-    let stored = [];
+    let stored = { bibles: [], unopened: [] };
     try {
       stored = await addedBibles.list();
     } catch (error) {
       console.warn('Added Bibles could not be opened', error);
     }
+    for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
+    this.unopened = stored.unopened;
     for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
-    for (const bible of stored) {
+    for (const bible of stored.unopened.some((file) => file.damaged) ? [] : stored.bibles) {
       if (builtInIds.includes(bible.id)) {
         // it would push the built-in Bible out of the library
         console.warn('Added Bibles could not be opened', `A stored Bible has the id of a built-in one: ${bible.id}`);
@@ -121,7 +133,11 @@ export const library = {
       bible.added = true;
       this.bibles.set(bible.id, bible);
     }
-    forget();
+    this.changed(true);
+  },
+
+  changed(dropped) {
+    this.dispatchEvent(new CustomEvent('change', { detail: { what: 'bibles', dropped } }));
   },
 
   async catalog() {
@@ -159,7 +175,7 @@ export const library = {
       await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
       this.bibles.set(bible.id, { ...bible, added: true });
-      if (replaced) forget();
+      this.changed(replaced);
       return bible;
     } catch (error) {
       throw asError(error);
@@ -184,9 +200,14 @@ export const library = {
     });
   },
 
+  // Removes an added Bible's file; without a file that could not be opened, the others may open again.
   async remove(id) {
     await addedBibles.remove(id);
+    if (this.unopened.some((file) => file.id === id)) {
+      await this.loadAdded();
+      return;
+    }
     this.bibles.delete(id);
-    forget();
+    this.changed(true);
   },
-};
+});

@@ -62,8 +62,6 @@ function entry(note) {
   ];
   const remove = () => {
     notes.remove(note.id);
-    ui.refresh();
-    openNotes();
     say('Deleted.');
   };
   return el('li', { class: 'note-entry' },
@@ -89,7 +87,6 @@ function editor(note) {
       return;
     }
     notes.save(note.id ? { id: note.id } : {}, free ? { title: named, text: written } : { text: written });
-    ui.refresh();
     openNotes();
   };
   ui.showPanel('notes', 'My notes', el('form', { class: 'group note-editor', onsubmit: save },
@@ -145,6 +142,7 @@ export function openNotes({ edit, message } = {}) {
           button('cta-notes-backup', 'Save a backup', saveBackup, { icon: 'download' }),
           button('cta-notes-import', 'Open a backup', () => $('shared-file').click(), { icon: 'folder-open' }),
           readable))));
+  ui.rebuildOnChange(() => openNotes());
 }
 
 export function saveBackup() {
@@ -165,10 +163,16 @@ export function openSharedText(text) {
     ui.openStudies({ offered: shared.study });
     return;
   }
-  const added = addBackup(shared);
+  let added;
+  try {
+    added = addBackup(shared);
+  } catch (error) {
+    console.error(error);
+    say('That backup could not be added. Nothing was changed.', true);
+    return;
+  }
   const have = new Set(ui.bibles().map((bible) => bible.id));
   const missing = shared.bibles.filter((bible) => bible.id && !have.has(bible.id)).map((bible) => bible.name || bible.id);
-  ui.refresh();
   let message = `${added.notes} notes and ${added.studies} studies were added or updated.`;
   if (missing.length) message += ` You also had these Bibles: ${missing.join(', ')}. You can download them again in Settings.`;
   openNotes({ message });

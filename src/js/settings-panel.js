@@ -44,6 +44,7 @@ function rebuild(focus) {
   const top = onShow ? body.scrollTop : 0;
   const groups = [bibleChoices(), reading(), yourBibles(), yourFiles(), updates(), listen(), aboutGroup()];
   ui.showPanel('settings', 'Settings', groups);
+  ui.rebuildOnChange(rebuild);
   shown = groups[0];
   body.scrollTop = top;
   if (focus) $(focus)?.focus({ preventScroll: true });
@@ -53,11 +54,10 @@ export function openSettings() {
   rebuild();
 }
 
-// Saves a change, draws the page with it and shows it in the panel.
+// Saves a change, which draws the page and the panel again, and focuses the control `focus`.
 function apply(change, focus) {
   settings.save(change);
-  ui.refresh();
-  rebuild(focus);
+  $(focus)?.focus({ preventScroll: true });
 }
 
 function group(title, id, ...content) {
@@ -127,16 +127,20 @@ function reading() {
     ui.shown().length === 1 && toggle('lines', 'One verse per line', 'Start every verse on a new line'));
 }
 
-async function removeBible(bible) {
+async function removeBible(id, name) {
   try {
-    await library.remove(bible.id);
+    await library.remove(id);
   } catch {
     return; // the Bible stays, and so does the panel
   }
-  ui.refresh();
-  rebuild('cta-settings-add');
-  say(`${bible.name} was removed.`);
+  $('cta-settings-add')?.focus({ preventScroll: true });
+  say(`${name} was removed.`);
 }
+
+const removeButton = (id, name) => el('button', {
+  class: 'btn icon-only', type: 'button', id: `cta-settings-remove-${id}`, 'aria-label': `Remove ${name}`,
+  title: 'Remove', onclick: sure(() => removeBible(id, name), 'Remove?'),
+}, icon('trash-2'));
 
 // A Bible's name takes the direction and face of its own letters, whatever its text's are.
 function bibleEntry(bible) {
@@ -145,17 +149,36 @@ function bibleEntry(bible) {
       el('summary', null, el('bdi', { 'data-script': scriptOfText(bible.name) || undefined }, bible.name)),
       el('p', { class: 'quiet' }, bible.copyright || 'No copyright details came with this file.'),
       bible.license && el('p', { class: 'quiet' }, bible.license)),
-    bible.added && el('button', {
-      class: 'btn icon-only', type: 'button', id: `cta-settings-remove-${bible.id}`, 'aria-label': `Remove ${bible.name}`,
-      title: 'Remove', onclick: sure(() => removeBible(bible), 'Remove?'),
-    }, icon('trash-2')));
+    bible.added && removeButton(bible.id, bible.name));
+}
+
+// A stored Bible file that could not be opened, so that the reader can remove it.
+function unopenedEntry(file) {
+  const name = `${file.id}.json`;
+  return el('div', { class: 'bible-entry' },
+    el('div', { class: 'unopened' }, el('b', null, name), el('p', { class: 'quiet' }, file.message)),
+    removeButton(file.id, name));
 }
 
 function yourBibles() {
   return group('Your Bibles', null,
     [...library.bibles.values()].map(bibleEntry),
+    library.unopened.map(unopenedEntry),
     button('cta-settings-add', 'Get more Bibles', () => openBibles(), { icon: 'plus' }),
     el('p', { class: 'quiet' }, 'Find a Bible by language or name and download it here. There are free Bibles in more than 1,000 languages.'));
+}
+
+// Takes up the files of a folder the host found them in. When they cannot be opened, the
+// host goes back to the folder used before, while nothing has been written: the failure is
+// passed on, and the page goes on with what it holds.
+async function takeUpFound() {
+  try {
+    await loadStore();
+  } catch (error) {
+    await host.returnToEarlierFolder();
+    throw error;
+  }
+  await library.loadAdded();
 }
 
 // Moves the reader's files by the host's `operation`, once every queued write has landed.
@@ -164,6 +187,7 @@ async function moveFolder(operation) {
   try {
     await drain();
     change = await operation();
+    if (change?.kind === 'found') await takeUpFound();
   } catch (error) {
     say(`The files were not moved. ${errorText(error)}`, true);
     return;
@@ -171,16 +195,9 @@ async function moveFolder(operation) {
   if (!change) return; // the reader cancelled
   about.folder = change.folder;
   about.standard = change.standard;
-  let failure = null;
-  if (change.kind === 'found') {
-    await loadStore().catch((error) => { failure = error; });
-    await library.loadAdded();
-  }
-  ui.refresh();
   rebuild('cta-folder-move');
   $('folder').scrollIntoView({ block: 'center' });
-  if (failure) say(`The files were not moved. ${errorText(failure)}`, true);
-  else say(FOLDER_MESSAGES[change.kind]);
+  say(FOLDER_MESSAGES[change.kind]);
 }
 
 function yourFiles() {
@@ -280,7 +297,9 @@ function aboutGroup() {
 export function folderMissing(retry) {
   const ask = (operation) => async () => {
     try {
-      if (await operation()) retry();
+      const change = await operation();
+      if (change?.kind === 'found') await takeUpFound();
+      if (change) retry();
     } catch (error) {
       say(errorText(error), true);
     }

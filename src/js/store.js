@@ -2,7 +2,7 @@
 // notes and the studies. Every change changes memory at once and queues a write of the
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
-import { BOOK_CODES } from './usfm.js';
+import { BOOK_CODES, isUsable } from './usfm.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
 
 const defaults = () => ({
@@ -14,6 +14,11 @@ const now = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
+
+// Raises "change" after every change, its detail naming what changed: { what: 'settings' },
+// { what: 'notes' } or { what: 'studies' }.
+export const store = new EventTarget();
+const changed = (what) => store.dispatchEvent(new CustomEvent('change', { detail: { what } }));
 
 // Failed writes land here; the reading page puts up its own reporter once it runs.
 export const trouble = { report: (error) => console.error(error) };
@@ -57,6 +62,7 @@ method(settings, 'save', (change) => {
     // without Web Storage the next start only paints the default look first
   }
   queueWrite('settings.json', text);
+  changed('settings');
 });
 
 // Stored keys that would replace the record's own operation or its prototype are no settings.
@@ -115,6 +121,7 @@ export const notes = {
   },
   write() {
     queueWrite('notes.json', JSON.stringify(this.list));
+    changed('notes');
   },
 };
 
@@ -139,15 +146,18 @@ export const studies = {
     delete this.answers[id];
     this.write();
   },
+  // Ids such as "constructor" are the names of every object's own members, so answers are
+  // only ever looked up and set as own members.
   answer(id) {
-    return this.answers[id] ?? { at: 0, steps: {} };
+    return (Object.hasOwn(this.answers, id) && this.answers[id]) || { at: 0, steps: {} };
   },
   saveAnswer(id, change) {
-    this.answers[id] = { ...this.answer(id), ...change };
+    this.answers = { ...this.answers, [id]: { ...this.answer(id), ...change } };
     this.write();
   },
   write() {
     queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
+    changed('studies');
   },
 };
 
@@ -179,8 +189,8 @@ const fileShapes = {
   'notes.json': listOf(noteShape),
   'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
 };
-// A stored Bible package was checked when it was added; here only what the library files it by.
-const bibleShape = (value) => isObject(value) && isText(value.id) && Array.isArray(value.books) && value.books.length > 0;
+// A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
+const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
 
 function parseStored(name, stored, fits) {
   const damaged = new Error(`${name} is damaged and could not be opened.`);
@@ -231,20 +241,60 @@ export async function loadStore() {
   notes.list = storedNotes ?? carriedOverMarks();
   studies.list = storedStudies?.list ?? [];
   studies.answers = storedStudies?.answers ?? {};
+  for (const what of ['settings', 'notes', 'studies']) changed(what);
   return storedStudies === undefined;
 }
 
 // The Bibles the reader added, one package file each under "bibles/".
 export const addedBibles = {
+  // The stored packages, and the files that could not be opened (`damaged` when the file
+  // was read but is not a package), each with its message.
   async list() {
     const names = await host.bibles();
-    const texts = await Promise.all(names.map((name) => host.read(name)));
-    return texts.flatMap((stored, i) => (stored ? [parseStored(names[i], stored, bibleShape)] : []));
+    const read = await Promise.all(names.map((name) => host.read(name).then((text) => ({ text }), (error) => ({ error }))));
+    const bibles = [];
+    const unopened = [];
+    read.forEach(({ text, error }, i) => {
+      const id = names[i].slice('bibles/'.length, -'.json'.length);
+      if (error) {
+        unopened.push({ id, message: error?.message ?? String(error), damaged: false });
+        return;
+      }
+      if (!text) return;
+      try {
+        bibles.push(parseStored(names[i], text, bibleShape));
+      } catch (damage) {
+        unopened.push({ id, message: damage.message, damaged: true });
+      }
+    });
+    return { bibles, unopened };
   },
   remove: (id) => host.remove(`bibles/${id}.json`),
   // Straight to the host, past the write queue: the caller waits until the file is there.
-  add: (bible) => host.write(`bibles/${bible.id}.json`, JSON.stringify(bible)),
+  // A package larger than the host reads back is refused, as it could never be opened again.
+  async add(bible) {
+    const text = JSON.stringify(bible);
+    if (utf8Length(text) > READ_LIMIT) throw new Error('That Bible is larger than 100 MB, too large for the reader to keep.');
+    await host.write(`bibles/${bible.id}.json`, text);
+  },
 };
+
+// The host reads no reader file larger than this.
+const READ_LIMIT = 104_857_600;
+
+// The length of a text in UTF-8, without encoding it.
+function utf8Length(text) {
+  let length = text.length;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xd800 && unit < 0xdc00) {
+      length += 2; // a pair: 2 units, 4 bytes
+      i += 1;
+    } else if (unit >= 0x800) length += 2;
+    else if (unit >= 0x80) length += 1;
+  }
+  return length;
+}
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
 const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
@@ -356,36 +406,64 @@ export function openShared(text) {
   throw new Error('That is not a Bible study or a notes backup from this reader.');
 }
 
+// Two notes' place, as one text, for finding notes at the same place by key.
+const placeKey = (note) => JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '',
+  note.words?.start, note.words?.end]);
+const noteKeys = (note) => [`id ${note.id}`, ...(note.book ? [`at ${placeKey(note)}`] : [])];
+const studyKeys = (study) => [`id ${study.id}`];
+
 // Lays `incoming` over `list` item by item: new ones are added, and one that matches an
-// item already there takes its place only when it was changed later. Returns the count.
-function mergeLatest(list, incoming, matches) {
+// item already there (the first in list order sharing one of its keys) takes its place only
+// when it was changed later. Items are found by key, so a long list costs no more per item.
+// Changes nothing; returns the merged list and the count.
+function mergeLatest(list, incoming, keysOf) {
+  const merged = [...list];
+  const where = new Map();
+  const file = (item, i) => {
+    for (const key of keysOf(item)) {
+      if (!where.has(key)) where.set(key, new Set());
+      where.get(key).add(i);
+    }
+  };
+  merged.forEach(file);
   let count = 0;
   for (const item of incoming) {
-    const i = list.findIndex((kept) => matches(kept, item));
-    if (i < 0) list.push(item);
-    else if (item.updated > list[i].updated) list[i] = item;
-    else continue;
+    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
+    const i = found.length ? Math.min(...found) : -1;
+    if (i < 0) {
+      merged.push(item);
+      file(item, merged.length - 1);
+    } else if (item.updated > merged[i].updated) {
+      for (const key of keysOf(merged[i])) where.get(key).delete(i);
+      merged[i] = item;
+      file(item, i);
+    } else {
+      continue;
+    }
     count += 1;
   }
-  return count;
+  return { merged, count };
 }
 
-// Merges an opened backup into the store, so that the copy changed last wins.
+// Merges an opened backup into the store, so that the copy changed last wins. Everything
+// is worked out before anything changes, so a backup that fails changes nothing.
 export function addBackup(backup) {
-  const added = {
-    notes: mergeLatest(notes.list, backup.notes, (kept, note) => kept.id === note.id || (note.book && samePlace(kept, note))),
-    studies: mergeLatest(studies.list, backup.studies, (kept, study) => kept.id === study.id),
-  };
+  const mergedNotes = mergeLatest(notes.list, backup.notes, noteKeys);
+  const mergedStudies = mergeLatest(studies.list, backup.studies, studyKeys);
+  const answers = { ...studies.answers };
   for (const [id, theirs] of Object.entries(backup.answers)) {
     const mine = studies.answer(id);
     const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
-    studies.answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+    answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
   }
-  notes.write();
   const own = ownColors(settings.colors);
   const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
   const colors = [...new Set(custom)].slice(0, 4);
+  notes.list = mergedNotes.merged;
+  studies.list = mergedStudies.merged;
+  studies.answers = answers;
+  notes.write();
   if (colors.join() !== own.join()) settings.save({ colors });
   studies.write();
-  return added;
+  return { notes: mergedNotes.count, studies: mergedStudies.count };
 }

@@ -16,15 +16,28 @@ const noBooks = 'No Bible books were found in that file.';
 const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
 const removedSpans = { opening: new RegExp(`\\\\(${removed})\\s`, 'g'), closing: new RegExp(`\\\\(${removed})\\*`, 'g') };
 const addedSpans = { opening: /\\\+?(add)\s/g, closing: /\\\+?(add)\*/g };
+// Study-Bible sidebars are study material, dropped whole like a note.
+const sidebars = { opening: /\\(esb)(?![a-z0-9])/g, closing: /\\(esb)e(?![a-z0-9])/g };
+// A marker ends at its name: one written straight before another keeps a space after it, so
+// that stripping what follows never joins the two (a milestone's own \* excepted).
+const bareMarkers = /\\[a-z]+\d*(?=\\(?!\*))/g;
 // Milestones (word alignment, quotation and section marks, verse ids): a name ending in -s or
 // -e, or a bare name, with optional attributes, closed by \*. Their \* must go with them, or it
 // glues the backslash to the next word.
 const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\\*/g;
+// Older files leave start and end milestones open: their attributes run to the next marker or
+// the end of the line.
+const openMilestones = /\\\+?[a-z]+\d*-[se](?![a-z0-9])[ \t]*(?:\|[^\\\n]*)?/g;
+// A table cell spanning columns (tcr1-2) is a cell like the others.
+const cellRanges = /(\\t[ch][cr]?\d+)-\d+/g;
+const noBreakSpaces = (text) => text.replaceAll('~', '\u00A0');
 const wordSpans = /\\\+?w\s([^|\\]*)(?:\|[^\\]*)?\\\+?w\*/g;
 // The attributes of any character style, from the bar to its closing marker.
 const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
-// A bare \* that no milestone took goes whole, for the same reason.
-const strayAsterisks = /\\\*|(?<!\\\+?[A-Za-z]+\d?)\*/g;
+// A bare \* that no milestone took goes whole, for the same reason, and so does every other
+// asterisk but a closing marker's, which the first group keeps. Matched from the front, not by
+// a look-behind: that is quadratic in JavaScriptCore on long runs of letters.
+const strayAsterisks = /(\\\+?[A-Za-z]+\d?\*)|\\?\*/g;
 const styles = 'wj|nd|tl|sc|qs|bd|it|bdit|em|bk|pn|qt|k|ord|no|sig|sls|w|dc|litl|lik|rb|pro|jmp|png|addpn|sup';
 const closings = /\\\+?([a-z]+\d*)\*/g;
 const addedMark = '\u0001';
@@ -32,8 +45,10 @@ const addedMark = '\u0001';
 const markers = /\\([a-z]+\d*)(?=\s|\\|$)/g;
 const dropped = /^(?:id|ide|sts|rem|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|imt\d?|is\d?|ip|im|io\d?|iot|ie|periph|ib)$/;
 const headings = /^(?:s\d?|ms\d?|mr|sr|sp|qa)$/;
+// Major headings that stand before a chapter marker open that chapter.
+const majorHeadings = /^(?:ms\d?|mr)$/;
 const poetry = /^(?:q\d?|qc|qr|qm\d?|li\d?|tr)$/;
-const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b)$/;
+const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b|lh|lf)$/;
 // Right-to-left texts write direction marks inside ranges ("2\u200F-3"); they are not part of n.
 const marks = '\u200E\u200F\u061C';
 const directionMarks = new RegExp(`[${marks}]`, 'g');
@@ -80,21 +95,34 @@ function removeStyles(text) {
 }
 
 function strip(source) {
-  const text = replaceSpans(source.replace(/^\uFEFF/, '').replace(/¶\s?/g, '').replace(milestones, ''),
-    removedSpans, () => '')
+  const marked = source.replace(/^\uFEFF/, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
+    .replace(/¶\s?/g, '').replace(milestones, '').replace(openMilestones, '');
+  const text = replaceSpans(replaceSpans(marked, sidebars, () => ''), removedSpans, () => '')
     .replace(wordSpans, '$1')
     .replace(attributes, '')
-    .replace(strayAsterisks, '');
-  return removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
-    .replaceAll(addedMark, '*');
+    .replace(strayAsterisks, '$1');
+  return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
+    .replaceAll(addedMark, '*'));
 }
 
 function bookName(source, code) {
   for (const marker of [/\\toc2(?=\s)[ \t]*([^\\\n]*)/, /\\h(?=\s)[ \t]*([^\\\n]*)/]) {
-    const name = tidy(marker.exec(source)?.[1] ?? '').trim();
+    const name = tidy(noBreakSpaces(marker.exec(source)?.[1] ?? '')).trim();
     if (name) return name;
   }
   return code;
+}
+
+// A \d paragraph that holds only a verse marker and its text, up to a paragraph or poetry
+// marker: that text is the verse's title, as in the psalms of many Bibles.
+function holdsTitle(found, at) {
+  if (found[at + 1]?.[1] !== 'v') return false;
+  for (let i = at + 2; i < found.length; i += 1) {
+    const name = found[i][1];
+    if (poetry.test(name) || paragraphs.test(name)) return true;
+    if (structural(name)) return false;
+  }
+  return false;
 }
 
 // The marker walk over the stripped text: chapters of verses with headings and styles.
@@ -102,16 +130,37 @@ function walk(text) {
   const chapters = [];
   let chapter = null;
   let verse = null;
-  let pending = [];
+  let pending = []; // [marker name, heading]
+  let inside = 0; // how many pending headings the current verse's text runs past
   let style = '';
   let newLine = false;
+  let titled = false;
+  let title = null;
 
   const add = (raw) => {
     const words = tidy(raw);
     if (!verse || words.trim() === '') return;
+    if (title !== null) {
+      title += words;
+      return;
+    }
     verse.t = newLine && verse.t !== '' ? `${verse.t.replace(/ +$/, '')}\n${words.replace(/^ +/, '')}` : verse.t + words;
     newLine = false;
     style = '';
+    inside = pending.length;
+  };
+  // Headings given to a verse that already has its style keep the package's key order.
+  const giveHeadings = (list) => {
+    const { p } = verse;
+    delete verse.p;
+    verse.h = [...(verse.h ?? []), ...list];
+    if (p) verse.p = p;
+  };
+  // A heading inside the chapter's last verse stays with it; major headings after it open
+  // the next chapter; any other heading there is lost.
+  const endChapter = () => {
+    if (verse && inside) giveHeadings(pending.slice(0, inside).map(([, heading]) => heading));
+    return pending.slice(inside).filter(([name]) => majorHeadings.test(name));
   };
 
   const found = [...text.matchAll(markers)];
@@ -120,23 +169,28 @@ function walk(text) {
     const body = text.slice(match.index + match[0].length, found[i + 1]?.index ?? text.length);
     if (name === 'c') {
       const number = Number(/^\s*(\d+)/.exec(body)?.[1] ?? 0);
+      pending = endChapter();
       chapter = [];
       if (number > 0 && number <= mostChapters) {
         while (chapters.length < number - 1) chapters.push(null);
         chapters[number - 1] = chapter;
       }
       verse = null;
-      pending = [];
+      inside = 0;
       style = 'p';
       newLine = false;
+      title = null;
     } else if (name === 'v') {
       const number = verseNumber.exec(body);
+      title = titled && number && chapter ? '' : null;
+      titled = false;
       if (!number || !chapter) return;
       verse = { n: number[1].replace(directionMarks, ''), t: '' };
-      if (pending.length) verse.h = pending;
+      if (pending.length) verse.h = pending.map(([, heading]) => heading);
       if (style) verse.p = style;
       chapter.push(verse);
       pending = [];
+      inside = 0;
       style = '';
       newLine = false;
       add(body.slice(number[0].length));
@@ -144,13 +198,24 @@ function walk(text) {
       // introductions, titles and the like are not shown
     } else if (headings.test(name) || name === 'd') {
       const heading = tidy(body).trim();
-      if (heading) pending.push(name === 'd' ? { d: heading } : heading);
+      if (heading) pending.push([name, name === 'd' ? { d: heading } : heading]);
+      else if (name === 'd') titled = holdsTitle(found, i);
     } else {
-      if (poetry.test(name)) [style, newLine] = ['q', true];
-      else if (paragraphs.test(name)) [style, newLine] = ['p', true];
+      const line = poetry.test(name) ? 'q' : paragraphs.test(name) ? 'p' : '';
+      if (line) [style, newLine] = [line, true];
+      if (line && title !== null) {
+        const d = tidy(title).trim();
+        title = null;
+        // the verse's text starts at this line
+        if (d) {
+          giveHeadings([{ d }]);
+          verse.p = line;
+        }
+      }
       add(name.startsWith('tc') ? ` ${body}` : body);
     }
   });
+  endChapter();
   return chapters;
 }
 
@@ -186,7 +251,14 @@ export function countVerses(bible) {
 
 const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 
-function usable(bible) {
+// Headings are section headings (text) or descriptive titles ({ d: text }).
+const isHeading = (heading) => typeof heading === 'string' || (isObject(heading) && typeof heading.d === 'string');
+const isVerse = (verse) => isObject(verse) && typeof verse.t === 'string' && typeof verse.n === 'string' &&
+  (verse.h === undefined || (Array.isArray(verse.h) && verse.h.every(isHeading))) &&
+  (verse.p === undefined || verse.p === 'p' || verse.p === 'q');
+
+// Whether a package holds books and verses of the shapes the reader draws.
+export function isUsable(bible) {
   if (!isObject(bible) || bible.format !== 1 || !Array.isArray(bible.books) || bible.books.length === 0) return false;
   let verses = 0;
   for (const book of bible.books) {
@@ -194,17 +266,14 @@ function usable(bible) {
     if (!Array.isArray(book.chapters)) return false;
     for (const chapter of book.chapters) {
       if (chapter === null) continue;
-      if (!Array.isArray(chapter)) return false;
-      for (const verse of chapter) {
-        if (!isObject(verse) || typeof verse.t !== 'string' || verse.n === undefined) return false;
-        verses += 1;
-      }
+      if (!Array.isArray(chapter) || !chapter.every(isVerse)) return false;
+      verses += chapter.length;
     }
   }
   return verses > 0;
 }
 
 export function checkBible(bible) {
-  if (!usable(bible)) throw new Error(noBooks);
+  if (!isUsable(bible)) throw new Error(noBooks);
   return bible;
 }

@@ -1,7 +1,8 @@
 // Adding Bibles from chosen files and from a download, in the browser preview.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
+import { buildBible } from '../../src/js/usfm.js';
 import { startPreview } from '../support/reader-page.mjs';
 import { makeZip } from '../support/zip.mjs';
 import { zipFolder } from '../support/zip-file.mjs';
@@ -86,6 +87,17 @@ test('chosen files become stored Bibles named and kept as the reader expects', a
   }
 });
 
+test('a package with a verse field of the wrong shape is refused, and nothing is stored', async () => {
+  const page = await preview.open();
+  const verses = [{ h: 'A heading' }, { h: [null] }, { h: [{ d: 5 }] }, { h: [{}] }, { h: {} }, { n: 1 }, { p: 'x' }, { p: null }];
+  for (const fields of verses) {
+    const books = [{ code: 'GEN', name: 'Genesis', chapters: [[{ n: '1', t: 'a', ...fields }]] }];
+    const seen = await adding(page, [[{ name: 'h.json', text: JSON.stringify({ format: 1, id: 'h', name: 'H', books }) }]]);
+    assert.deepEqual(seen, { error: 'No Bible books were found in that file.', added: [], files: [] }, JSON.stringify(fields));
+  }
+  await page.close();
+});
+
 test('a library zip takes its name and copyright from its notice page', async () => {
   const page = await preview.open();
   const seen = await adding(page, [[{ name: 'aai_usfm.zip', zip: libraryZip }]]);
@@ -94,6 +106,23 @@ test('a library zip takes its name and copyright from its notice page', async ()
   assert.equal(seen.books.length, 27); // the glossary is no book
   assert.match(seen.header.copyright, /^\^ < > TUR GEWASIN .* © 2009\. Language: Miniafia This translation is made available/);
   assert.ok(seen.header.copyright.length <= 4000 && !/\s{2}/.test(seen.header.copyright));
+  await page.close();
+});
+
+test('the books made in the page\'s converting worker are those the converter makes directly', async () => {
+  const page = await preview.open();
+  for (const folder of await readdir('data/fixtures')) {
+    const place = `data/fixtures/${folder}`;
+    const names = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name)).sort();
+    const direct = buildBible(await Promise.all(names.map((name) => readFile(`${place}/${name}`, 'utf8'))), {}).books;
+    const zip = (await zipFolder(place)).toString('base64');
+    const made = await page.evaluate(async (base64) => {
+      const { library } = await import('/js/library.js');
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      return (await library.addFrom([new File([bytes], 'set_usfm.zip')])).books;
+    }, zip);
+    assert.deepEqual(made, direct, folder);
+  }
   await page.close();
 });
 

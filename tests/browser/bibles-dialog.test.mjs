@@ -244,3 +244,35 @@ test('a failed download of the last row brings its message into view', async () 
     await page.close();
   }
 });
+
+test('the open Settings panel shows what the dialog changed: the new Bible and the one chosen to read', async () => {
+  const page = await preview.open();
+  await page.route('**/bibles/catalog.json', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(catalog) }));
+  await page.evaluate(async (bytes) => {
+    const { host } = await import('/js/host.js');
+    host.app = true; // as in the installed reader
+    host.downloadBible = async () => Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)).buffer;
+  }, zip);
+  await page.click('#cta-bar-settings');
+  const panel = () => page.evaluate(() => ({
+    main: document.getElementById('main-bible').value,
+    second: document.getElementById('second-bible')?.value ?? null,
+    compare: document.getElementById('cta-settings-compare').checked,
+    added: Boolean(document.getElementById('cta-settings-remove-added-sparv1909')),
+  }));
+  const before = await panel();
+  await page.click('#cta-settings-add');
+  await page.click('#cta-get-spaRV1909');
+  await page.waitForSelector('#cta-beside-spaRV1909');
+  assert.deepEqual(await panel(), { ...before, added: true });
+  const cases = [
+    ['#cta-beside-spaRV1909', { main: before.main, second: 'added-sparv1909', compare: true, added: true }],
+    ['#cta-get-spaRV1909', { main: 'added-sparv1909', second: 'added-sparv1909', compare: true, added: true }],
+  ];
+  for (const [choice, shows] of cases) {
+    if (!(await page.evaluate(() => document.getElementById('bibles').open))) await page.click('#cta-settings-add');
+    await page.click(choice);
+    assert.deepEqual(await panel(), shows, choice);
+  }
+  await page.close();
+});

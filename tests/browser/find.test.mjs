@@ -76,6 +76,27 @@ test('the worker keeps its copy of a Bible until told to forget it', async () =>
   assert.deepEqual(seen, [1, 0, 1]);
 });
 
+test('a Bible the library reloads, replaces or removes is searched anew, never in the worker\'s old copy', async () => {
+  const page = await blankPage();
+  const seen = await page.evaluate(async () => {
+    const { addedBibles } = await import('/js/store.js');
+    const id = 'added-test';
+    const stored = (text) => ({ ...bible(text), format: 1, id, name: 'Test' });
+    const count = async (text) => (await find({ text, area: 'all' }, { ids: [id] })).total;
+    await addedBibles.add(stored('alpha'));
+    await library.loadAdded();
+    const loaded = await count('alpha');
+    await addedBibles.add(stored('beta'));
+    await library.loadAdded();
+    const reloaded = await count('beta');
+    await library.addFrom([new File([JSON.stringify(stored('gamma'))], 'test.json')]);
+    const replaced = await count('gamma');
+    await library.remove(id);
+    return [loaded, reloaded, replaced, await count('gamma')];
+  });
+  assert.deepEqual(seen, [1, 1, 1, 0]);
+});
+
 test('a worker that cannot load fails the search with the message to restart', async () => {
   const page = await blankPage();
   await page.route('**/js/search-worker.js', (route) => route.fulfill({ status: 404, body: '' }));

@@ -133,6 +133,28 @@ test('an added Bible can be removed after asking, and the page falls back to the
   await closeChecked(page);
 });
 
+test('a chosen Bible stored with headings that are not a list gives way to the built-in one, and can be removed', async () => {
+  const books = [{ code: 'GEN', name: 'Genesis', chapters: [[{ n: '1', t: 'a', h: 'A heading' }]] }];
+  const kept = JSON.stringify({ format: 1, id: 'added-ruth', name: 'Ruth Only', books: [{ code: 'RUT', name: 'Ruth', chapters: [[{ n: '1', t: 'r' }]] }] });
+  const page = await preview.open({ settings: { main: 'added-h', compare: false },
+    files: { 'bibles/added-h.json': JSON.stringify({ format: 1, id: 'added-h', name: 'H', books }), 'bibles/added-ruth.json': kept } });
+  assert.equal(await page.textContent('#say'),
+    'A Bible you chose could not be opened, so a built-in Bible is shown in its place. You can choose another in Settings.');
+  assert.equal(await page.textContent('#place'), 'Genesis 1');
+  assert.equal((await saved(page)).main, 'nya');
+
+  await page.click('#cta-bar-settings');
+  const listed = () => page.$$eval('.bible-entry', (all) => all.map((entry) => entry.querySelector('summary, b').textContent));
+  assert.deepEqual(await listed(), ['Tsekulani Mawu a Mulungu mu Chichewa Chalero', 'King James Version', 'added-h.json']);
+  assert.equal(await page.textContent('.bible-entry:last-of-type p'), 'bibles/added-h.json is damaged and could not be opened.');
+  await page.click('#cta-settings-remove-added-h');
+  await page.click('#cta-settings-remove-added-h');
+  await page.waitForFunction(() => document.getElementById('say').textContent === 'added-h.json was removed.');
+  assert.deepEqual(await listed(), ['Tsekulani Mawu a Mulungu mu Chichewa Chalero', 'King James Version', 'Ruth Only']);
+  assert.equal(await inPage(page, () => import('/js/host.js').then(({ host }) => host.read('bibles/added-h.json'))), null);
+  await closeChecked(page);
+});
+
 test('the audio link follows the chapter shown while the panel stays open', async () => {
   const page = await openSettings({ main: 'nya', compare: false, at: { book: 'JHN', chapter: 3 } });
   const link = () => page.evaluate(() => {
@@ -255,7 +277,7 @@ test('folder operations in the preview say they need the installed reader', asyn
   await closeChecked(page);
 });
 
-test('folder moves: what the host answers decides what the reader is told', async () => {
+test('folder moves: what the host answers decides what the reader is told; found files that cannot be opened send it back', async () => {
   const moved = { folder: '/media/usb/Bible Reader', standard: false, kind: 'moved' };
   const cases = [
     ['cancelled', null, {}, null],
@@ -271,11 +293,19 @@ test('folder moves: what the host answers decides what the reader is told', asyn
       const { host } = await import('/js/host.js');
       const write = host.write;
       host.write = (...args) => new Promise((resolve) => setTimeout(resolve, 200)).then(() => write(...args));
+      window.writes = [];
       host.chooseFolder = async () => {
         window.themeOnDisk = JSON.parse(await host.read('settings.json')).theme;
         for (const [file, text] of Object.entries(later)) await write(file, text);
+        window.writes.push('moved');
         return change === 'fail' ? Promise.reject('Permission denied (os error 13)') : change;
       };
+      const writeSlowly = host.write;
+      host.write = (name, text) => {
+        window.writes.push(name);
+        return writeSlowly(name, text);
+      };
+      host.returnToEarlierFolder = async () => { window.writes.push('back'); };
     }, [answer, files]);
     await page.click('#cta-settings-theme-dark');
     await page.click('#cta-folder-move');
@@ -288,7 +318,11 @@ test('folder moves: what the host answers decides what the reader is told', asyn
       await page.waitForTimeout(100); // nothing is to come; give it the chance to show wrongly
       assert.equal(await page.isHidden('#say'), true, name);
     }
-    const shownFolder = answer && answer !== 'fail' ? answer.folder : 'This web browser';
+    const damaged = name === 'found, damaged';
+    // Nothing is written between the change and the way back.
+    assert.deepEqual(await page.evaluate(() => window.writes.slice(window.writes.indexOf('moved'), window.writes.indexOf('moved') + 2)),
+      damaged ? ['moved', 'back'] : ['moved'], name);
+    const shownFolder = answer && answer !== 'fail' && !damaged ? answer.folder : 'This web browser';
     assert.equal(await page.textContent('#folder .path'), shownFolder, name);
     assert.equal(await page.locator('#cta-folder-back').count(), shownFolder === 'This web browser' ? 0 : 1, name);
     await closeChecked(page);

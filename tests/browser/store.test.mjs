@@ -2,7 +2,7 @@
 // the write queue drain, and colours from the files.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPreview, inPage } from '../support/reader-page.mjs';
+import { startPreview, inPage, closeChecked } from '../support/reader-page.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -89,4 +89,38 @@ test('only colours the colour module knows are painted; others from the files ar
   await notAList.click('.v[data-verse="2"]');
   assert.equal(await notAList.$$eval('#tools .swatch', (all) => all.length), 8);
   await notAList.close();
+});
+
+test('ids named like the members of every object are ids like any other: in backups, answers and study files', async () => {
+  const T = '2025-01-01T10:00:00.000Z';
+  const step = { title: 'Beginning', passages: [{ book: 'GEN', chapter: 1, from: '1', to: '1' }], text: 'Read it.', question: 'Who?' };
+  const shared = (page, name, content) => page.setInputFiles('#shared-file',
+    { name, mimeType: 'application/octet-stream', buffer: Buffer.from(JSON.stringify(content)) });
+  for (const id of ['valueOf', 'constructor', 'toString', 'hasOwnProperty', 'isPrototypeOf']) {
+    const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+    await shared(page, 'mine.biblebackup', {
+      type: 'bible-notes-backup', format: 1, made: T, colors: [], bibles: [],
+      notes: [{ id, updated: T, book: 'GEN', chapter: 1, from: '1', to: '1', text: 'Light first' }],
+      studies: { list: [{ id, updated: T, title: 'Creation', steps: [step] }], answers: { [id]: { at: 0, steps: { 0: { text: 'Zerubbabel' } } } } },
+    });
+    await page.waitForSelector('#panel-body .message');
+    assert.equal(await page.textContent('#panel-body .message'), '1 notes and 1 studies were added or updated.', id);
+    await inPage(page, (m) => m.store.drain());
+
+    await page.reload(); // the files written are opened again at the next start
+    await page.waitForSelector('#page > .sheet');
+    await page.click('#cta-bar-studies');
+    await page.click(`#cta-studies-study-${id}`);
+    assert.equal(await page.textContent('#cta-study-start'), 'Continue', id);
+    await page.fill('#query', 'zerubbabel');
+    await page.click('#cta-search-options');
+    await page.selectOption('#search-area', 'notes');
+    await page.waitForFunction(() => /place/.test(document.querySelector('#panel-body .status').textContent));
+    assert.equal(await page.textContent('#panel-body .status'), '1 place', id);
+
+    await shared(page, 'creation.biblestudy', { type: 'bible-study', format: 1, study: { id, title: 'Creation', steps: [step] } });
+    await page.waitForFunction(() => document.getElementById('panel-title').textContent === 'Add this study?');
+    assert.equal(await page.textContent('#cta-study-add'), 'Replace my copy', id);
+    await closeChecked(page);
+  }
 });

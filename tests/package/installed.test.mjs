@@ -60,3 +60,10 @@ test('opening a study file while the reader runs hands it to the running window'
   assert.deepEqual(await reader.script('return window.sharedFiles'), [{ name: 'From a friend.biblestudy', text }]);
   assert.equal((await reader.get('/window/handles')).length, 1);
 });
+
+test('the installed reader names the package version and has its manual page', () => {
+  const version = run('dpkg-query', ['-W', '-f=${Version}', 'velmora-bible-reader']);
+  assert.equal(run(binary, ['--version']), `velmora-bible-reader ${version}`);
+  assert.equal(run('man', ['-w', 'velmora-bible-reader']), '/usr/share/man/man1/velmora-bible-reader.1.gz');
+  assert.match(run('man', ['velmora-bible-reader'], { MANWIDTH: '80' }), /--version\s+show the version and end/);
+});

@@ -3,10 +3,14 @@
 export const files = new Map();
 export const calls = [];
 export const failing = new Set(); // file names whose next write fails
+export const unreadable = new Map(); // file names whose reads fail, with the host's message
 export const writing = { now: 0, most: 0 }; // writes under way at once
 
 const answers = {
-  read_file: ({ name }) => files.get(name) ?? null,
+  read_file: ({ name }) => {
+    if (unreadable.has(name)) throw unreadable.get(name);
+    return files.get(name) ?? null;
+  },
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
     files.set(name, text);
@@ -52,6 +56,7 @@ export function reset() {
   files.clear();
   calls.length = 0;
   failing.clear();
+  unreadable.clear();
   localStorage.clear();
   writing.most = 0;
 }

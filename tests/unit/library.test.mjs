@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { files, reset } from '../support/fake-host.mjs';
+import { files, reset, unreadable } from '../support/fake-host.mjs';
 
 // The stand-in host is in place before the page modules load.
 const { scriptOf, library } = await import('../../src/js/library.js');
@@ -33,7 +33,8 @@ test('real USFM sets convert to usable Bibles with every verse and their alphabe
     'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '5af66fb1d4b5c462' },
     'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari', hash: '47291b197abe2330' },
     'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew', hash: '111b86e36062876a' },
-    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '2a10f3b576d30d48' },
+    // 1 Corinthians 12:31 holds the heading of chapter 13's love hymn
+    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '821f7090ef9a2572' },
   };
   for (const [folder, figures] of Object.entries(expected)) {
     const place = path.join('data', 'fixtures', folder);
@@ -77,6 +78,27 @@ test('the added Bibles load all together or not at all, and never in place of a 
       assert.ok(library.get('kjv') === builtIn.kjv && library.get('nya') === builtIn.nya, what);
       assert.deepEqual(warned, Array(warnings).fill('Added Bibles could not be opened'), what);
     }
+  } finally {
+    console.warn = warn;
+  }
+});
+
+test('a stored Bible that cannot be read hides only itself; it is listed, and removing it removes its file', async () => {
+  const stored = (id) => JSON.stringify({ format: 1, id, name: id, books: [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: 'In' }]] }] });
+  const warn = console.warn;
+  console.warn = () => {};
+  try {
+    reset();
+    library.bibles = new Map();
+    for (const id of ['added-a', 'added-big', 'added-c']) files.set(`bibles/${id}.json`, stored(id));
+    unreadable.set('bibles/added-big.json', 'bibles/added-big.json is larger than 100 MB and could not be opened.');
+    await library.loadAdded();
+    assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
+    assert.deepEqual(library.unopened, [{ id: 'added-big', message: 'bibles/added-big.json is larger than 100 MB and could not be opened.', damaged: false }]);
+    await library.remove('added-big');
+    assert.equal(files.has('bibles/added-big.json'), false);
+    assert.deepEqual(library.unopened, []);
+    assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
   } finally {
     console.warn = warn;
   }

@@ -44,6 +44,8 @@ test('verse text keeps what the reader sees and drops everything else', () => {
     ['words keep their word, not its attributes', '\\v 1 \\w grace|strong="G5485"\\w* and \\+w peace\\+w*', 'grace and peace'],
     ['adjacent added spans merge', '\\v 1 a \\add b\\add* \\add c\\add* d', 'a *b c* d'],
     ['literal asterisks are removed', '\\v 1 five * stars**', 'five stars'],
+    ['a long run of letters keeps every letter, its closing marker none', `\\v 1 ${'a'.repeat(40000)}* \\wj b\\wj*`,
+      `${'a'.repeat(40000)} b`],
     ['character styles leave their content', '\\v 1 \\wj Come\\wj* \\nd Lord\\nd* \\bdit x\\bdit*', 'Come Lord x'],
     ['a pilcrow goes', '\\v 1 ¶ Then', 'Then'],
     ['published verse numbers go', '\\v 1 \\vp 1a\\vp* text', 'text'],
@@ -77,6 +79,41 @@ test('newer markup leaves no trace in verse text or headings', () => {
       [['1', 'a'], ['2', 'b c', ['Herod dies', 'Acts 12:20-23']]]],
   ];
   for (const [what, body, expected] of cases) assert.deepEqual(shown(body), expected, what);
+});
+
+// Constructs of whole real Bibles: no word lost, no marker shown, no heading dropped.
+test('real Bibles keep every word and heading of their less common constructs', () => {
+  const cases = [
+    ['a bare paragraph or poetry marker before a stripped span keeps its place and the next word',
+      '\\c 1\n\\v 1 three\\p\\f + \\ft a note\\f*four\n\\v 2 \\m\\w five|strong="H1"\\w* six\n' +
+      '\\v 3 one\\q1\\wj two\\wj*\\q2\\add three\\add*\n\\v 4 a\\p\\zaln-s |x-strong="H1"\\*\\w These|x-occurrence="1"\\w*\\zaln-e\\*',
+      [[{ n: '1', t: 'three\nfour', p: 'p' }, { n: '2', t: 'five six' }, { n: '3', t: 'one\ntwo\n*three*' }, { n: '4', t: 'a\nThese' }]]],
+    ['a tilde is a no-break space', '\\c 1\n\\v 1 Reuben~~46,500;', [[{ n: '1', t: 'Reuben\u00A0\u00A046,500;', p: 'p' }]]],
+    ['start and end milestones left open go with their attributes',
+      '\\c 1\n\\v 1 \\k-s | x-tw="rc://*/tw/dict/bible/kt/jesus"\n\\w Jesus|x-occurrence="1"\\w*\\k-e\\* said\n' +
+      '\\v 2 \\qt-s |who="Jesus"\n“Come”\\qt-e\n\\v 3 d',
+      [[{ n: '1', t: 'Jesus said', p: 'p' }, { n: '2', t: '“Come”' }, { n: '3', t: 'd' }]]],
+    ['a heading inside the last verse of a chapter stays with that verse',
+      '\\c 1\n\\p\n\\v 31 Desire the greater gifts.\n\\s1 Love\n\\p And I will show you.\n\\c 2\n\\p\n\\v 1 If I speak',
+      [[{ n: '31', t: 'Desire the greater gifts.\nAnd I will show you.', h: ['Love'], p: 'p' }], [{ n: '1', t: 'If I speak', p: 'p' }]]],
+    ['major headings before a chapter open it',
+      '\\c 1\n\\v 1 a\n\\s1 Lost\n\\ms Book Two\n\\mr (Psalms 42–72)\n\\c 2\n\\d For the director.\n\\q1\n\\v 1 b',
+      [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', h: ['Book Two', '(Psalms 42–72)', { d: 'For the director.' }], p: 'q' }]]],
+    ['a title paragraph holding verse 1 gives it its title',
+      '\\c 1\n\\d \\v 1 A Psalm of David, \\wj when\\wj* he fled.\n\\q1 O LORD, how many\n\\q2 are my foes!\n\\v 2 Many',
+      [[{ n: '1', t: 'O LORD, how many\nare my foes!', h: [{ d: 'A Psalm of David, when he fled.' }], p: 'q' }, { n: '2', t: 'Many' }]]],
+    ['a title paragraph holding two verses is verse text',
+      '\\c 1\n\\d\n\\v 1 a\n\\v 2 b\n\\q1 c', [[{ n: '1', t: 'a', p: 'p' }, { n: '2', t: 'b\nc' }]]],
+    ['list headers and footers start lines',
+      '\\c 1\n\\v 1 These are the tribes:\n\\lh Tribes\n\\li1 Reuben\n\\li1 Simeon\n\\lf Two tribes.',
+      [[{ n: '1', t: 'These are the tribes:\nTribes\nReuben\nSimeon\nTwo tribes.', p: 'p' }]]],
+    ['study sidebars go whole',
+      '\\c 1\n\\v 1 a\n\\esb \\cat People\\cat*\n\\ms Moses\n\\p Moses was a prophet.\\esbe\n\\p b\n\\v 2 c',
+      [[{ n: '1', t: 'a\nb', p: 'p' }, { n: '2', t: 'c' }]]],
+    ['table cells spanning columns are cells', '\\c 1\n\\v 1 \\tr \\tc1 Tribe\\tcr1-2 Total: 186,400',
+      [[{ n: '1', t: 'Tribe Total: 186,400', p: 'p' }]]],
+  ];
+  for (const [what, body, chapters] of cases) assert.deepEqual(book(body).chapters, chapters, what);
 });
 
 test('verse numbers, chapters and headings follow the markers', () => {

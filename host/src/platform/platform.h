@@ -2,6 +2,7 @@
 // this; each backend (platform/gtk) supplies it.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "../dispatcher.h"
-#include "../json.h"
-#include "../page_files.h"
-
 namespace velmora::platform {
+
+// The option that lets a WebDriver session (WebKitWebDriver) drive the window; the backend
+// reads it from the arguments it is given.
+inline constexpr std::string_view automation_option = "--automation";
 
 // One launch of the program: its arguments (the program's path first) and working folder.
 struct Launch {
@@ -30,19 +31,42 @@ struct WindowSettings {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
+  std::string content_security_policy;  // sent with every page file
+  // How the program names itself to a WebDriver session.
+  std::string product_name;
+  std::array<int, 3> version{};
 };
 
-// Answers a request for a page path; nothing means there is no such file.
-using PageSource = std::function<std::optional<ServedFile>(std::string_view path)>;
+struct ServedFile {
+  std::string content_type;
+  std::string body;
+};
 
-// Receives each command the page sends, on the main thread.
-using CommandSink = std::function<void(const std::string& name, Call call, Reply reply)>;
+// How a request's answer goes back to the page: its text, or a failure's message.
+struct PageReply {
+  std::function<void(std::string text)> done;
+  std::function<void(std::string message)> failed;
+};
+
+// The reader's side of the page, which the window calls on the main thread.
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  // The file at a page path; nothing means there is no such file.
+  virtual std::optional<ServedFile> serve(std::string_view path) = 0;
+  // One request's text as the page sent it; `reply` is answered once, on the main thread.
+  virtual void request(std::string_view text, PageReply reply) = 0;
+  // A page starts loading (again), so nothing the page before it asked for is fetched any more.
+  virtual void page_loading() = 0;
+};
 
 class Window {
  public:
   virtual ~Window() = default;
-  // Sends a named event to every listener of the page; dropped when it cannot be delivered.
-  virtual void send_event(std::string_view name, const Json& payload) = 0;
+  // Hands a named event's JSON text to every listener of the page; dropped when it cannot be delivered.
+  virtual void emit(std::string_view name, std::string_view payload) = 0;
+  // Hands a message's JSON text to the page's channel `channel`; dropped as above.
+  virtual void deliver(int channel, std::string_view message) = 0;
   // Un-minimizes the window, then gives it the input focus.
   virtual void bring_forward() = 0;
 };
@@ -76,8 +100,9 @@ class Desktop : public Services {
  public:
   // Runs `task` on the main thread's loop; may be called from any thread.
   virtual void run_on_main(std::function<void()> task) = 0;
-  // Builds the window and starts loading its page; throws std::runtime_error when it cannot.
-  virtual Window& open_window(const WindowSettings& settings, PageSource page, CommandSink commands) = 0;
+  // Builds the window and starts loading its page from `host`, which outlives the window;
+  // throws std::runtime_error when it cannot.
+  virtual Window& open_window(const WindowSettings& settings, PageHost& host) = 0;
   // Takes the single-instance lock for `application_id` (a later launch hands its
   // arguments over and ends), then runs the event loop until the window closes.
   virtual int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) = 0;

@@ -2,23 +2,20 @@
 // a later launch's command line and working folder to the running copy.
 #include <gtk/gtk.h>
 
-#include <cstring>
+#include <string_view>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include "../command_error.h"
 #include "../platform.h"
 #include "dialogs.h"
 #include "web_window.h"
 
 namespace velmora::platform {
 namespace {
-
-// Lets a WebDriver session (WebKitWebDriver) drive the real window; the application
-// stays unique so a later plain launch still hands its files to the driven window.
-constexpr const char* automation_flag = "--automation";
 
 Launch launch_of(GApplicationCommandLine* command_line) {
   int count = 0;
@@ -28,9 +25,9 @@ Launch launch_of(GApplicationCommandLine* command_line) {
   return launch;
 }
 
-bool has_flag(int argc, char** argv, const char* flag) {
+bool has_flag(int argc, char** argv, std::string_view flag) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], flag) == 0) return true;
+    if (argv[i] == flag) return true;
   return false;
 }
 
@@ -49,11 +46,9 @@ class GtkDesktop final : public Desktop {
         [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
   }
 
-  Window& open_window(const WindowSettings& settings, PageSource page, CommandSink commands) override {
+  Window& open_window(const WindowSettings& settings, PageHost& host) override {
     if (!app_) throw std::runtime_error("no display could be opened");
-    window_ = std::make_unique<gtk::WebWindow>(
-        app_, settings, std::move(page), std::move(commands),
-        [this](std::function<void()> task) { run_on_main(std::move(task)); }, automation_);
+    window_ = std::make_unique<gtk::WebWindow>(app_, settings, host, automation_);
     return *window_;
   }
 
@@ -69,7 +64,9 @@ class GtkDesktop final : public Desktop {
       return lifecycle_.first_launch(*this, {{argv, argv + argc}, folder});
     }
     gtk_window_set_default_icon_name(application_id_.c_str());
-    automation_ = has_flag(argc, argv, automation_flag);
+    // A driven window's application stays unique, so a later plain launch still hands its
+    // files to it.
+    automation_ = has_flag(argc, argv, automation_option);
     g_autoptr(GtkApplication) app = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(app, "command-line", G_CALLBACK(&GtkDesktop::on_command_line), this);
     const int status = g_application_run(G_APPLICATION(app), argc, argv);

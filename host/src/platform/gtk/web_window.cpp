@@ -5,7 +5,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "../../settings.h"
 #include "bridge_script.h"
 #include "dialogs.h"
 #include "drawing.h"
@@ -17,14 +16,11 @@ namespace {
 constexpr const char* page_scheme = "app";
 constexpr const char* page_origin = "app://main/";
 constexpr const char* command_handler = "velmora";
-constexpr const char* parked_prefix = "/~result/";
 // A page whose web process ends again this soon after being started again would only
 // keep ending (a page that runs out of memory as it opens).
 constexpr gint64 restart_window_us = 60 * G_USEC_PER_SEC;
 constexpr const char* stopped_message =
     "The reading page stopped working. Everything you made is saved: close the reader and open it again.";
-
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Page storage (IndexedDB, Web Storage) lasts only with a persistent session.
 WebKitNetworkSession* persistent_session(GtkApplication* app) {
@@ -79,14 +75,8 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 
 }  // namespace
 
-WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands,
-                     ToMain to_main, bool automation)
-    : app_(app),
-      settings_(settings),
-      page_(std::move(page)),
-      commands_(std::move(commands)),
-      to_main_(std::move(to_main)),
-      context_(webkit_web_context_new()) {
+WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageHost& host, bool automation)
+    : app_(app), settings_(settings), host_(host), context_(webkit_web_context_new()) {
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
@@ -134,7 +124,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_signal_connect(view_, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->parked_.clear();
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->host_.page_loading();
                    }),
                    this);
 
@@ -162,31 +152,11 @@ void WebWindow::load_page() {
   webkit_web_view_load_uri(view_, address.c_str());
 }
 
-// JSON results travel as text, since a value built natively would lose its key order.
-// Bytes cannot travel in a reply at all (an ArrayBuffer arrives as an empty object), so
-// they wait under a one-time page path that the bridge fetches; "~" marks that path,
-// as no JSON text begins with it.
-std::string WebWindow::reply_text(Result result) {
-  if (auto* json = std::get_if<Json>(&result)) return json_text(*json);
-  g_autofree char* token = g_uuid_string_random();
-  std::string path = std::string(parked_prefix) + token;
-  parked_.insert_or_assign(path, std::move(std::get<Bytes>(result)));
-  return "~" + path;
-}
-
-std::optional<ServedFile> WebWindow::find(const char* path) {
-  const auto found = parked_.find(path);
-  if (found == parked_.end()) return page_(path);
-  ServedFile file{"application/octet-stream", std::string(found->second.begin(), found->second.end())};
-  parked_.erase(found);
-  return file;
-}
-
 void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
   std::optional<ServedFile> file;
   try {
-    file = me->find(webkit_uri_scheme_request_get_path(request));
+    file = me->host_.serve(webkit_uri_scheme_request_get_path(request));
   } catch (const std::exception& error) {
     g_autoptr(GError) failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
     webkit_uri_scheme_request_finish_error(request, failure);
@@ -209,8 +179,7 @@ void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   if (!file) webkit_uri_scheme_response_set_status(response, 404, "Not Found");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type);
-  soup_message_headers_append(headers, "Content-Security-Policy",
-                              std::string(settings::content_security_policy).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", me->settings_.content_security_policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -222,22 +191,8 @@ gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, Web
   auto* me = static_cast<WebWindow*>(self);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
   g_autofree char* text = jsc_value_to_string(message);
-  Json request = Json::parse(text ? text : "", nullptr, false);
-  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
-    pending->failed("The reader could not understand that request.");
-    return TRUE;
-  }
-  Call call;
-  if (request.contains("args") && request["args"].is_object()) call.args = request["args"];
-  if (request.contains("channels") && request["channels"].is_object())
-    for (const auto& [key, id] : request["channels"].items())
-      if (id.is_number_integer())
-        call.channels.emplace(key, [me, channel = id.get<int>()](const Json& progress) {
-          me->to_main_([me, channel, progress] { me->deliver(channel, progress); });
-        });
-  me->commands_(request["command"].get<std::string>(), std::move(call),
-                Reply{[me, pending](Result result) { pending->done(me->reply_text(std::move(result))); },
-                      [pending](std::string failure) { pending->failed(failure); }});
+  me->host_.request(text ? text : "", PageReply{[pending](std::string text) { pending->done(text); },
+                                                [pending](std::string failure) { pending->failed(failure); }});
   return TRUE;
 }
 
@@ -281,9 +236,10 @@ void WebWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTermination
 }
 
 void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  const WindowSettings& settings = static_cast<WebWindow*>(self)->settings_;
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(settings::product_name).c_str());
-  webkit_application_info_set_version(info, settings::version_major, settings::version_minor, settings::version_patch);
+  webkit_application_info_set_name(info, settings.product_name.c_str());
+  webkit_application_info_set_version(info, settings.version[0], settings.version[1], settings.version[2]);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&WebWindow::on_create_automated_view), self);
@@ -306,19 +262,19 @@ void WebWindow::call_page(const char* body, GVariant* arguments) {
                                                  nullptr);
 }
 
-void WebWindow::deliver(int channel, const Json& message) {
+void WebWindow::deliver(int channel, std::string_view message) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "channel", g_variant_new_int32(channel));
-  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(json_text(message).c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(std::string(message).c_str()));
   call_page("velmoraHost.deliver(channel, message)", g_variant_builder_end(&arguments));
 }
 
-void WebWindow::send_event(std::string_view name, const Json& payload) {
+void WebWindow::emit(std::string_view name, std::string_view payload) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(std::string(name).c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_text(payload).c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(std::string(payload).c_str()));
   call_page("velmoraHost.emit(name, payload)", g_variant_builder_end(&arguments));
 }
 

@@ -1,12 +1,11 @@
-// The reader window: a GTK window holding a WebKit view that shows the embedded page
-// and carries the bridge between the page and the commands.
+// The reader window: a GTK window holding a WebKit view that shows the page its host serves
+// and carries the page's requests to it.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <functional>
-#include <map>
+#include <optional>
 #include <string>
 
 #include "../platform.h"
@@ -15,16 +14,14 @@ namespace velmora::platform::gtk {
 
 class WebWindow final : public Window {
  public:
-  using ToMain = std::function<void(std::function<void()>)>;
-
   // With `automation`, the window waits for a WebDriver session to ask for its view.
-  WebWindow(GtkApplication* app, const WindowSettings& settings, PageSource page, CommandSink commands, ToMain to_main,
-            bool automation);
+  WebWindow(GtkApplication* app, const WindowSettings& settings, PageHost& host, bool automation);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
-  void send_event(std::string_view name, const Json& payload) override;
+  void emit(std::string_view name, std::string_view payload) override;
+  void deliver(int channel, std::string_view message) override;
   void bring_forward() override;
 
   GtkWindow* gtk_window() const { return window_; }
@@ -32,10 +29,7 @@ class WebWindow final : public Window {
  private:
   WebKitWebView* build(bool automation);
   void load_page();
-  std::string reply_text(Result result);
-  std::optional<ServedFile> find(const char* path);
   void call_page(const char* body, GVariant* arguments);
-  void deliver(int channel, const Json& message);
 
   static void serve(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -48,13 +42,10 @@ class WebWindow final : public Window {
 
   GtkApplication* app_;
   WindowSettings settings_;
-  PageSource page_;
-  CommandSink commands_;
-  ToMain to_main_;
+  PageHost& host_;
   WebKitWebContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
-  std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
   gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 

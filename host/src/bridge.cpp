@@ -1,0 +1,81 @@
+#include "bridge.h"
+
+#include <cstdio>
+#include <random>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view parked_prefix = "/~result/";
+
+// A path no page could guess, so only the page the result was meant for fetches it.
+std::string one_time_token() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    token += part;
+  }
+  return token;
+}
+
+}  // namespace
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::optional<Request> parse_request(std::string_view text, const ChannelMaker& channel) {
+  Json request = Json::parse(text, nullptr, false);
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) return std::nullopt;
+  Request parsed{request["command"].get<std::string>(), {}};
+  if (request.contains("args") && request["args"].is_object()) parsed.call.args = request["args"];
+  if (request.contains("channels") && request["channels"].is_object())
+    for (const auto& [key, id] : request["channels"].items())
+      if (id.is_number_integer()) parsed.call.channels.emplace(key, channel(id.get<int>()));
+  return parsed;
+}
+
+Bridge::Bridge(PageSource page, CommandSink commands, Dispatcher::ToMain to_main)
+    : page_(std::move(page)), commands_(std::move(commands)), to_main_(std::move(to_main)) {}
+
+void Bridge::send_event(std::string_view name, const Json& payload) {
+  if (window_) window_->emit(name, json_text(payload));
+}
+
+// JSON results travel as text, since a value built natively would lose its key order.
+// Bytes cannot travel in a reply at all (an ArrayBuffer arrives as an empty object), so
+// they wait under a one-time page path that the bridge fetches; "~" marks that path,
+// as no JSON text begins with it.
+std::string Bridge::reply_text(Result result) {
+  if (auto* json = std::get_if<Json>(&result)) return json_text(*json);
+  std::string path = std::string(parked_prefix) + one_time_token();
+  parked_.insert_or_assign(path, std::move(std::get<Bytes>(result)));
+  return "~" + path;
+}
+
+std::optional<platform::ServedFile> Bridge::serve(std::string_view path) {
+  const auto found = parked_.find(path);
+  if (found == parked_.end()) return page_(path);
+  platform::ServedFile file{"application/octet-stream", std::string(found->second.begin(), found->second.end())};
+  parked_.erase(found);
+  return file;
+}
+
+void Bridge::request(std::string_view text, platform::PageReply reply) {
+  auto request = parse_request(text, [this](int channel) -> Progress {
+    return [this, channel](const Json& message) {
+      to_main_([this, channel, text = json_text(message)] {
+        if (window_) window_->deliver(channel, text);
+      });
+    };
+  });
+  if (!request) {
+    reply.failed(std::string(malformed_request));
+    return;
+  }
+  commands_(request->command, std::move(request->call),
+            Reply{[this, done = std::move(reply.done)](Result result) { done(reply_text(std::move(result))); },
+                  std::move(reply.failed)});
+}
+
+}  // namespace velmora
