@@ -55,6 +55,12 @@ test('a Devanagari Bible\'s text gets its language, its alphabet and a face with
     ['a note box\'s label', '.my-note b bdi', null],
     ['the verse tools\' place', '.tools .ref bdi', async () => page.click('.v[data-verse="1"]')],
     ['a book in the picker', '#cta-picker-MAT', async () => page.click('#cta-bar-place')],
+    // a Bible's name has no language of its own, only its letters
+    ['the Bible\'s name in "Your Bibles"', '.bible-entry:nth-of-type(3) summary bdi', async () => {
+      await page.keyboard.press('Escape');
+      await page.click('#cta-bar-settings');
+    }, false],
+    ['the Main Bible choice', '#main-bible', null, false],
     ['a note\'s label in the notes panel', '.note-entry b bdi', async () => {
       await page.keyboard.press('Escape');
       await page.click('#cta-bar-notes');
@@ -72,10 +78,10 @@ test('a Devanagari Bible\'s text gets its language, its alphabet and a face with
       await page.waitForSelector('.hits .hit');
     }],
   ];
-  for (const [name, selector, reach] of places) {
+  for (const [name, selector, reach, marked = true] of places) {
     await reach?.();
     await page.waitForSelector(selector);
-    assert.deepEqual(await marks(page, selector), { lang: 'hi', script: 'devanagari', direction: 'ltr' }, name);
+    if (marked) assert.deepEqual(await marks(page, selector), { lang: 'hi', script: 'devanagari', direction: 'ltr' }, name);
     assert.ok((await facesOf(page, cdp, selector)).includes('Noto Serif Devanagari'), `${name} is drawn without the Devanagari face`);
   }
   await closeChecked(page);
