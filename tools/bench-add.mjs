@@ -27,8 +27,7 @@ const [web] = webProcesses(binary);
 const status = () => readFileSync(`/proc/${web}/status`, 'utf8');
 const kib = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status())[1]);
 
-await reader.run(`const done = arguments[arguments.length - 1];
-  window.benchZip = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)); done(true);`, zip.toString('base64'));
+await reader.inPage('window.benchZip = Uint8Array.from(atob(arg), (c) => c.charCodeAt(0));', zip.toString('base64'));
 const times = [];
 let peak = 0;
 const before = kib('VmRSS');

@@ -18,17 +18,14 @@ for (const file of files) {
 
 const reader = await startReader(binary);
 await reader.waitForPage();
-const times = await reader.run(`
-  const done = arguments[arguments.length - 1];
-  (async () => {
-    const times = [];
-    for (let i = 0; i < ${rounds}; i += 1) {
-      const start = performance.now();
-      await Promise.all(${JSON.stringify(files)}.map((file) => fetch('/' + file, { cache: 'no-store' }).then((r) => r.json())));
-      times.push(performance.now() - start);
-    }
-    return times;
-  })().then(done, (error) => done(String(error)));`);
+const times = await reader.inPage(`
+  const times = [];
+  for (let i = 0; i < ${rounds}; i += 1) {
+    const start = performance.now();
+    await Promise.all(${JSON.stringify(files)}.map((file) => fetch('/' + file, { cache: 'no-store' }).then((r) => r.json())));
+    times.push(performance.now() - start);
+  }
+  return times;`);
 await reader.quit();
 const sorted = [...times].sort((a, b) => a - b);
 console.log(`fetch + JSON.parse of both, in the reader's web view: median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, ` +

@@ -4,94 +4,18 @@
 // screen by polling it with xwd), and the proportional memory (PSS) of each one's whole process
 // tree once it has settled.
 //   tests/support/with-desktop node tools/bench-startup.mjs [runs]
-import { spawn, execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { createHash } from 'node:crypto';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { family } from '../tests/support/processes.mjs';
+import { startOnce } from '../tests/support/screen-start.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const programs = [
   ['reader', path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader')],
   ['blank window', path.resolve('build/blank-window')],
 ];
-// Where both windows draw their text: below the reader's bar, inside the 1200 × 820 window.
-const area = { left: 0, top: 100, right: 1200, bottom: 820 };
-
-function grab() {
-  return new Promise((resolve, reject) => {
-    execFile('xwd', ['-root', '-silent'], { encoding: 'buffer', maxBuffer: 64 << 20 }, (error, out) => (error ? reject(error) : resolve(out)));
-  });
-}
-
-// Whether the area shows text, and a hash of it, from an xwd dump of 24-bit colour, packed in
-// 3 or 4 bytes a pixel.
-function look(dump) {
-  const field = (i) => dump.readUInt32BE(i * 4);
-  const [headerSize, depth, width, height, bytesPerLine, colours] = [field(0), field(3), field(4), field(5), field(12), field(19)];
-  const step = field(11) / 8;
-  if (depth !== 24 || (step !== 3 && step !== 4)) throw new Error(`xwd gave a screen of depth ${depth}, ${step} bytes a pixel`);
-  const little = field(7) === 0;
-  const start = headerSize + colours * 12;
-  const hash = createHash('sha1');
-  let dark = 0;
-  let paper = 0;
-  for (let y = area.top; y < Math.min(area.bottom, height); y += 1) {
-    const row = dump.subarray(start + y * bytesPerLine + area.left * step, start + y * bytesPerLine + Math.min(area.right, width) * step);
-    hash.update(row);
-    for (let x = 0; x < row.length; x += step) {
-      const [red, green, blue] = little ? [row[x + 2], row[x + 1], row[x]] : [row[x + step - 3], row[x + step - 2], row[x + step - 1]];
-      const light = red * 0.3 + green * 0.59 + blue * 0.11;
-      if (light < 110) dark += 1;
-      else if (light > 200) paper += 1;
-    }
-  }
-  // Text: some dark pixels on a mostly light page (the bare screen behind is dark or a weave).
-  return { text: dark > 300 && paper > 4 * dark, hash: hash.digest('hex') };
-}
-
-// The PSS in KiB of a process and everything it started.
-function treePss(root) {
-  let total = 0;
-  for (const pid of family([root])) {
-    try {
-      total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return total;
-}
-
-async function once(binary) {
-  const shots = [];
-  const started = performance.now();
-  const child = spawn(binary, [], { stdio: 'ignore' });
-  const ended = new Promise((resolve) => child.on('exit', resolve));
-  let firstInk = null;
-  while (performance.now() - started < 20000) {
-    const at = performance.now() - started;
-    const seen = look(await grab());
-    shots.push({ at, ...seen });
-    if (firstInk === null && seen.text) firstInk = at;
-    if (firstInk !== null && at - firstInk > 1500) break;
-  }
-  if (firstInk === null) throw new Error(`${binary} painted no text within 20 s`);
-  const last = shots.at(-1).hash;
-  const settled = shots.find((shot, i) => shots.slice(i).every((later) => later.hash === last)).at;
-  await sleep(1000);
-  const pss = treePss(child.pid);
-  child.kill('SIGTERM');
-  await ended;
-  await sleep(500);
-  return { firstInk, settled, pss };
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const samples = new Map(programs.map(([name]) => [name, []]));
-for (const [, binary] of programs) await once(binary); // the first start of each fills the caches
-for (let i = 0; i < runs; i += 1) for (const [name, binary] of programs) samples.get(name).push(await once(binary));
+for (const [, binary] of programs) await startOnce(binary); // the first start of each fills the caches
+for (let i = 0; i < runs; i += 1) for (const [name, binary] of programs) samples.get(name).push(await startOnce(binary));
 
 const figures = (name) => {
   const list = samples.get(name);

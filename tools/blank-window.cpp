@@ -1,10 +1,9 @@
-// A blank WebKitGTK 6.0 window showing one line of text: what the start-up benchmark compares
-// the reader with, since every web view pays for starting WebKit's own processes. It draws as
-// the reader does: with GL where there is a GPU, on the CPU where not.
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
-
+// A blank WebKitGTK window showing one line of text: what the start-up benchmark compares
+// the reader with, since every web view pays for starting WebKit's own processes. It is built
+// on the reader's toolkit and draws as the reader does: with GL where there is a GPU, on the
+// CPU where not.
 #include "platform/gtk/drawing.h"
+#include "platform/gtk/toolkit.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ void activate(GtkApplication* app, gpointer) {
   gtk_window_set_default_size(window, 1200, 820);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
   g_object_unref(settings);
-  gtk_window_set_child(window, view);
+  velmora::platform::gtk::set_content(window, view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);
   gtk_window_present(window);
 }

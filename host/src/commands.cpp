@@ -26,8 +26,13 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     return_to_earlier_folder(reader, services);
     return nullptr;
   });
-  dispatcher.add("read_file", Runs::as_task,
-                 [&reader](const Call& call) -> Result { return read_reader_file(reader, call.text("name")); });
+  // A file's text goes back as bytes, which the page fetches as they are: as a JSON string a
+  // file of megabytes would be escaped on the main thread and parsed twice in the page.
+  dispatcher.add("read_file", Runs::as_task, [&reader](const Call& call) -> Result {
+    const auto text = read_reader_file(reader, call.text("name"));
+    if (!text) return nullptr;
+    return Bytes(text->begin(), text->end());
+  });
   dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
     write_reader_file(reader, call.text("name"), call.text("text"));
     return nullptr;

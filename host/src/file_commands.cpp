@@ -18,11 +18,11 @@ fs::path path_for(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
-Json read_reader_file(Reader& reader, const std::string& name) {
+std::optional<std::string> read_reader_file(Reader& reader, const std::string& name) {
   const fs::path path = reader.folder.with([&](const fs::path& folder) { return path_for(folder, name); });
   std::error_code missing;
-  if (!fs::exists(path, missing)) return nullptr;
-  const std::string text = reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
+  if (!fs::exists(path, missing)) return std::nullopt;
+  std::string text = reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
   if (!is_valid_utf8(text)) throw CommandError("stream did not contain valid UTF-8");
   return text;
 }

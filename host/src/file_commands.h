@@ -1,6 +1,7 @@
 // Reading, writing, removing and listing the reader's files, and saving a copy anywhere.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "json.h"
@@ -9,8 +10,8 @@
 
 namespace velmora {
 
-// The text of the file, or `null` when it is not there.
-Json read_reader_file(Reader& reader, const std::string& name);
+// The file's text, checked to be UTF-8, or nothing when it is not there.
+std::optional<std::string> read_reader_file(Reader& reader, const std::string& name);
 void write_reader_file(Reader& reader, const std::string& name, const std::string& text);
 void remove_reader_file(Reader& reader, const std::string& name);
 Json list_bibles(Reader& reader);

@@ -5,10 +5,14 @@
 #include <atomic>
 #include <thread>
 
+#include "bridge.h"
+#include "commands.h"
 #include "dispatcher.h"
 #include "fake_services.h"
+#include "main_loop.h"
 #include "file_commands.h"
 #include "reader_files.h"
+#include "settings.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +44,7 @@ TEST_F(Folders, FirstStartMakesTheStandardFolderAndHandsOverTheLaunchFilesOnce) 
       Json({{"folder", standard().string()},
             {"standard", true},
             {"missing", false},
-            {"version", "0.2.1"},
+            {"version", settings::version},
             {"updates", true},
             {"opened", {{{"name", "a.biblestudy"}, {"text", "one"}}, {{"name", "b.biblebackup"}, {"text", "two"}}}}})
           .dump());
@@ -76,7 +80,7 @@ TEST_F(Folders, FromAMissingFolderBackToTheStandardOne) {
     EXPECT_EQ(use_standard_folder(reader, services)["kind"], standard_has_files ? "found" : "moved");
     EXPECT_FALSE(fs::exists(record()));
     EXPECT_EQ(in_use(), standard());
-    EXPECT_EQ(read_reader_file(reader, "notes.json"), standard_has_files ? Json("[old]") : Json(nullptr));
+    EXPECT_EQ(read_reader_file(reader, "notes.json"), standard_has_files ? std::optional<std::string>("[old]") : std::nullopt);
   }
 }
 
@@ -218,7 +222,7 @@ TEST_F(Folders, AWriteDuringAMoveWaitsAndLandsInTheNewFolder) {
 
 TEST_F(Folders, FileCommandsCheckNamesAndReportTheSystemsText) {
   start();
-  EXPECT_EQ(read_reader_file(reader, "settings.json"), nullptr);
+  EXPECT_EQ(read_reader_file(reader, "settings.json"), std::nullopt);
   const auto failure = [](const std::function<void()>& action) {
     try {
       action();
@@ -256,3 +260,33 @@ TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {
 }
 
 }  // namespace
+
+TEST_F(Folders, ReadFileAnswersWithTheFilesBytesOnTheBridgesBinaryPath) {
+  start();
+  // Megabytes with everything JSON text would escape: quotes, backslashes, controls, non-ASCII.
+  const std::string text = "[{\"text\":\"\\\"J\u00f6b\\\" \\\\ \\n \xC3\xA4 " + std::string(3'000'000, 'x') + "\"}]";
+  write("notes.json", text);
+  MainLoop loop;
+  Dispatcher dispatcher(loop.poster(), 2);
+  add_commands(dispatcher, reader, services, {}, {});
+  Bridge bridge([](std::string_view) -> std::optional<platform::ServedFile> { return std::nullopt; },
+                [&](const std::string& name, Call call, Reply reply) {
+                  dispatcher.dispatch(name, std::move(call), std::move(reply));
+                },
+                loop.poster());
+  const auto ask = [&](const std::string& name) {
+    std::optional<std::string> answer;
+    bridge.request(Json({{"command", "read_file"}, {"args", {{"name", name}}}}).dump(),
+                   {[&](std::string reply) { answer = std::move(reply); },
+                    [&](std::string failure) { answer = "failed: " + failure; }});
+    loop.pump_until([&] { return answer.has_value(); });
+    return *answer;
+  };
+  const std::string reply = ask("notes.json");
+  ASSERT_EQ(reply.substr(0, 10), "~/~result/");
+  const auto served = bridge.serve(reply.substr(1));
+  ASSERT_TRUE(served);
+  EXPECT_TRUE(served->body == text);  // byte for byte, unescaped
+  EXPECT_EQ(ask("studies.json"), "null");
+  EXPECT_EQ(ask("../notes.json"), "failed: That file name is not allowed.");
+}

@@ -53,10 +53,9 @@ const std::string new_text = "new " + std::string(9996, 'w');
 std::string outcome(Reader& reader, const fs::path& folder, const Case& c) {
   try {
     if (c.command == "read") {
-      const Json text = read_reader_file(reader, c.name);
-      if (text.is_null()) return "null";
-      const auto& bytes = text.get_ref<const std::string&>();
-      return bytes.size() > 100 ? std::to_string(bytes.size()) + " bytes" : bytes;
+      const auto bytes = read_reader_file(reader, c.name);
+      if (!bytes) return "null";
+      return bytes->size() > 100 ? std::to_string(bytes->size()) + " bytes" : *bytes;
     }
     if (c.command == "write") {
       write_reader_file(reader, c.name, new_text);

@@ -51,10 +51,22 @@ const missing = (place) => (place.from && place.from === place.to
   ? `Verse ${place.from} is not in this Bible.`
   : 'Not in this Bible. Choose another Bible in Settings.');
 
+// Each chapter's verses as `passage` gives them, with their numbers, made once per chapter:
+// the notes panel asks for the passages of thousands of notes.
+const readableChapters = new WeakMap();
+
+function readableChapter(verses) {
+  if (!readableChapters.has(verses)) {
+    readableChapters.set(verses, verses.map((verse) => ({ n: verse.n, text: readable(verse.t), number: number(verse.n) })));
+  }
+  return readableChapters.get(verses);
+}
+
 function passage(place, id = settings.main) {
-  return library.chapter(id, place.book, place.chapter)
-    .filter((verse) => !place.from || covers(place, verse.n))
-    .map((verse) => ({ n: verse.n, text: readable(verse.t) }));
+  const [from, to] = [number(place.from), number(place.to)];
+  return readableChapter(library.chapter(id, place.book, place.chapter))
+    .filter((verse) => !place.from || (from <= verse.number && verse.number <= to))
+    .map(({ n, text }) => ({ n, text }));
 }
 
 function verseNode(n, bible) {
@@ -97,7 +109,7 @@ function oneBible(verses, noted) {
     block.append(verseSpan(verse, settings.main, noted));
     if (studyNote(verse.n)) block.append(noteButton(verse.n, block));
     block.append(' ');
-    const boxes = myNotes(verse.n);
+    const boxes = myNotes(verse.n, noted);
     if (boxes.length) {
       scripture.append(...boxes);
       block = null;
@@ -127,7 +139,7 @@ function twoBibles(left, right, noted) {
     const leftCell = cell(settings.main, leftBy.get(n), n);
     const rightCell = cell(settings.second, rightBy.get(n), n);
     if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
-    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n));
+    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
   }));
 }
 
@@ -180,7 +192,7 @@ export function render({ show, keepScroll } = {}) {
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,
     pager()));
-  paintWords();
+  paintWords(noted);
   page.scrollTop = 0;
   restore?.();
   const target = show?.from && verseNode(show.from);
@@ -234,12 +246,13 @@ document.adoptedStyleSheets = [...document.adoptedStyleSheets, wordSheet];
 const wordRules = new Set();
 let painted = [];
 
-export function paintWords() {
+// `noted`: the chapter's notes, looked up once for the whole drawing.
+export function paintWords(noted) {
   for (const name of painted) CSS.highlights.delete(name);
   painted = [];
   const byColor = new Map();
   const uncolored = [];
-  for (const note of chapterNotes().filter((n) => n.words)) {
+  for (const note of noted.filter((n) => n.words)) {
     if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
     (note.color ? byColor.get(note.color) : uncolored).push(...rangesOf(note, verseNode));
   }
@@ -430,8 +443,8 @@ export function noteButton(n, holder) {
     icon('info'), 'Study note');
 }
 
-export function myNotes(n) {
-  return chapterNotes().filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
+export function myNotes(n, noted) {
+  return noted.filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
     note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, placeLabel(note), ' '),
     note.text));
 }

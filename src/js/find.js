@@ -2,7 +2,7 @@
 // cannot be interrupted inside the worker, so replacing or timing one out ends the worker.
 import { library, builtInIds } from './library.js';
 
-const LIMIT = 8000;
+const LIMIT = 8000; // ms a search may run before its worker is ended
 
 let worker = null;
 let sent = new Set(); // Bible ids the worker holds
@@ -41,18 +41,17 @@ function start() {
 }
 
 // One search in the worker: resolves with its result, with nothing when a newer search
-// replaced it, and fails with a message for the reader.
-export function find(request, { ids = [], items, page } = {}) {
+// replaced it, and fails with a message for the reader, also when it runs past `limit` ms.
+export function find(request, { ids = [], items, page, limit = LIMIT } = {}) {
   if (running) {
     settle();
     stop();
   }
   worker ??= start();
   for (const id of ids) {
-    const bible = library.bibles.get(id);
-    if (sent.has(id) || !bible) continue;
-    // The worker fetches a built-in Bible itself, off the page's thread.
-    worker.postMessage(builtInIds.includes(id) ? { builtIn: id } : { bible: { id, books: bible.books } });
+    if (sent.has(id) || !library.bibles.has(id)) continue;
+    // The worker fetches a built-in Bible and reads an added one's file itself, off the page's thread.
+    worker.postMessage(builtInIds.includes(id) ? { load: id } : { load: id, file: library.file(id) });
     sent.add(id);
   }
   count += 1;
@@ -62,7 +61,7 @@ export function find(request, { ids = [], items, page } = {}) {
     const timer = setTimeout(() => {
       stop();
       fail('That pattern takes too long. Make it shorter or more exact.');
-    }, LIMIT);
+    }, limit);
     running = { id, resolve, reject, timer };
   });
 }

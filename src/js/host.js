@@ -14,10 +14,13 @@ function follow(onProgress) {
   return bridge.channel(([done, total]) => onProgress(done, total));
 }
 
+const utf8 = new TextDecoder();
+
 const windows = {
   app: true,
   start: () => bridge.invoke('start'),
-  read: (name) => bridge.invoke('read_file', { name }),
+  // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
+  read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
   write: (name, text) => bridge.invoke('write_file', { name, text }),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),

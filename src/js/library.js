@@ -65,7 +65,7 @@ async function fromPackage(file) {
 }
 
 // The stored form: the header keys in their order, then the books; nothing else is kept.
-function storedForm(bible) {
+export function storedForm(bible) {
   const text = (key, fallback = '') => {
     const value = bible[key];
     return (typeof value === 'string' || typeof value === 'number') && value !== '' ? String(value) : fallback;
@@ -96,6 +96,11 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
+// Each Bible's books by code, made when first asked: every drawn verse and listed note asks.
+const booksByCode = new WeakMap();
+// Each added Bible's stored file, for the search worker.
+const storedFiles = new WeakMap();
+
 // Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
 // `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
 export const library = Object.assign(new EventTarget(), {
@@ -124,7 +129,7 @@ export const library = Object.assign(new EventTarget(), {
     for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
     this.unopened = stored.unopened;
     for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
-    for (const bible of stored.unopened.some((file) => file.damaged) ? [] : stored.bibles) {
+    for (const { bible, file } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
       if (builtInIds.includes(bible.id)) {
         // it would push the built-in Bible out of the library
         console.warn('Added Bibles could not be opened', `A stored Bible has the id of a built-in one: ${bible.id}`);
@@ -132,6 +137,7 @@ export const library = Object.assign(new EventTarget(), {
       }
       bible.added = true;
       this.bibles.set(bible.id, bible);
+      storedFiles.set(bible, file);
     }
     this.changed(true);
   },
@@ -149,8 +155,23 @@ export const library = Object.assign(new EventTarget(), {
     return this.bibles.get(id) ?? this.bibles.get('nya');
   },
 
+  // The Bible's package as a Blob, which the search worker reads off the page's thread; a
+  // Bible that came from no file is written out once.
+  file(id) {
+    const bible = this.bibles.get(id);
+    if (!storedFiles.has(bible)) storedFiles.set(bible, new Blob([JSON.stringify(bible)]));
+    return storedFiles.get(bible);
+  },
+
   book(id, code) {
-    return this.get(id)?.books.find((book) => book.code === code);
+    const bible = this.get(id);
+    if (!bible) return undefined;
+    if (!booksByCode.has(bible)) {
+      const byCode = new Map();
+      for (const book of bible.books) if (!byCode.has(book.code)) byCode.set(book.code, book);
+      booksByCode.set(bible, byCode);
+    }
+    return booksByCode.get(bible).get(code);
   },
 
   chapter(id, code, n) {
@@ -172,9 +193,11 @@ export const library = Object.assign(new EventTarget(), {
   async addFrom(files, known = {}) {
     try {
       const bible = storedForm(/\.json$/i.test(files[0].name) ? await fromPackage(files[0]) : await fromUsfm(files, known));
-      await addedBibles.add(bible);
+      const file = await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
-      this.bibles.set(bible.id, { ...bible, added: true });
+      const added = { ...bible, added: true };
+      this.bibles.set(bible.id, added);
+      storedFiles.set(added, file);
       this.changed(replaced);
       return bible;
     } catch (error) {

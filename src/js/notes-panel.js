@@ -1,6 +1,6 @@
 // The notes panel: everything the reader highlighted, saved or wrote, in Bible order, with
 // its filters, editor, print, readable copy and backups; and the opening of shared files.
-import { $, el, icon, button, say, sure } from './dom.js';
+import { $, el, fill, icon, button, say, sure } from './dom.js';
 import { ui } from './ui.js';
 import { notes, studies, backupFile, openShared, addBackup } from './store.js';
 import { printOut, saveReadable, saveFile, today } from './print.js';
@@ -18,23 +18,51 @@ const KINDS = [
   ['saved', 'Saved', (note) => note.saved],
 ];
 
-const heading = (note) => (note.book ? ui.placeLabel(note) : note.title || 'Note');
+// The entries drawn at first, and added by each "Show more".
+const PAGE = 100;
+
+// A note's place as its Bible writes it; a note of no place is headed by its title.
+const headed = (note, heading) => (note.book ? ui.ownWords(heading) : heading);
 
 // Quoted words come from the Bible they were chosen in; whole verses from the main Bible.
 const quoteLook = (note) => ui.look(note.words?.bible);
 
-function quoteOf(note) {
-  if (note.words) return note.words.quote;
-  return note.book ? ui.passage(note).map((verse) => verse.text).join(' ') : '';
+// What the panel shows of a note and searches in, made once per note record and main Bible.
+const made = new WeakMap();
+
+function facts(note) {
+  const bible = ui.bible();
+  let kept = made.get(note);
+  if (kept?.bible !== bible) {
+    const label = note.book ? ui.label(note) : '';
+    const quote = note.words ? note.words.quote : label && ui.passage(note).map((verse) => verse.text).join(' ');
+    const searched = [note.title, note.text, label, quote].filter(Boolean).join(' ').toLowerCase();
+    kept = { bible, heading: label || note.title || 'Note', quote, searched };
+    made.set(note, kept);
+  }
+  return kept;
 }
 
-function listed() {
+// Makes the notes' search texts a few milliseconds at a time while the list is shown, so
+// that the first letter typed into the filter finds them made.
+function prepare(list, holder) {
+  let i = 0;
+  const slice = () => {
+    const until = performance.now() + 8;
+    while (i < list.length && performance.now() < until) facts(list[i++]);
+    if (i < list.length && holder.isConnected) setTimeout(slice, 0);
+  };
+  setTimeout(slice, 0);
+}
+
+// The notes listed, one at a time in list order: the panel tests only as many as it draws.
+function* listing(sorted) {
   const [, , shows] = KINDS.find(([kind]) => kind === state.kind);
   const wanted = state.filter.toLowerCase();
-  const searched = (note) => [note.title, note.text, note.book && ui.label(note), quoteOf(note)]
-    .filter(Boolean).join(' ').toLowerCase();
-  return notes.sorted().filter((note) => shows(note) && (!wanted || searched(note).includes(wanted)));
+  for (const note of sorted) if (shows(note) && (!wanted || facts(note).searched.includes(wanted))) yield note;
 }
+
+const listed = () => [...listing(notes.sorted())];
 
 // The print sheet and readable copy of the notes.
 function sheet(list) {
@@ -42,8 +70,8 @@ function sheet(list) {
     el('h1', null, SHEET_TITLE),
     el('p', { class: 'quiet' }, today()),
     list.map((note) => {
-      const quote = quoteOf(note);
-      return el('section', null, el('h2', null, heading(note)),
+      const { heading, quote } = facts(note);
+      return el('section', null, el('h2', null, headed(note, heading)),
         quote ? el('blockquote', quoteLook(note), quote) : note.book && el('p', { class: 'quiet' }, ui.missing(note)),
         note.text && el('p', { class: 'text' }, note.text));
     }),
@@ -51,12 +79,12 @@ function sheet(list) {
 }
 
 function entry(note) {
-  const quote = quoteOf(note);
+  const { heading, quote } = facts(note);
   const head = [
     el('b', null,
       note.color && el('span', { class: 'dot', style: `--c: ${paintOf(note.color)}`, title: nameOf(note.color) }),
       note.saved && icon('bookmark', 'flag'),
-      heading(note)),
+      headed(note, heading)),
     quote && el('span', { class: 'clip quiet', ...quoteLook(note) }, quote),
     note.text && el('span', { class: 'text' }, note.text),
   ];
@@ -108,12 +136,31 @@ export function openNotes({ edit, message } = {}) {
   const holder = el('div', { class: 'notes-list' });
   const print = button('cta-notes-print', 'Print', () => printOut(SHEET_TITLE, sheet(listed())), { icon: 'printer' });
   const readable = button('cta-notes-readable', 'Save a readable copy', () => saveReadable(SHEET_TITLE, sheet(listed())), { icon: 'file-text' });
+  // Only the first entries are drawn, so a list of thousands opens as fast as a short one.
+  const sorted = notes.sorted();
+  const hits = el('ul', { class: 'hits' });
+  let rest;
+  let following;
+  const showMore = () => {
+    const next = [];
+    for (; next.length < PAGE && !following.done; following = rest.next()) next.push(following.value);
+    hits.append(...next.map(entry));
+    more.hidden = following.done;
+    return next;
+  };
+  const more = button('cta-notes-more', 'Show more', () => {
+    const [first] = showMore();
+    if (more.hidden) $(`cta-notes-${first.book ? 'go' : 'edit'}-${first.id}`).focus();
+  }, { class: 'btn outlined wide' });
   const refilter = () => {
-    const shown = listed();
-    holder.replaceChildren(shown.length
-      ? el('ul', { class: 'hits' }, shown.map(entry))
+    rest = listing(sorted);
+    following = rest.next();
+    hits.replaceChildren();
+    const shown = showMore().length > 0;
+    fill(holder, shown
+      ? [hits, more]
       : el('p', { class: 'status' }, notes.list.length ? 'Nothing matches.' : 'Nothing here yet. Click a verse, or drag across some words, then highlight it or write a note.'));
-    print.disabled = readable.disabled = !shown.length;
+    print.disabled = readable.disabled = !shown;
   };
   const kinds = notes.list.length > 0 && [
     el('div', { class: 'field' }, el('span', { class: 'label', id: 'notes-show' }, 'Show'),
@@ -130,6 +177,7 @@ export function openNotes({ edit, message } = {}) {
       })),
   ];
   refilter();
+  prepare(sorted, holder);
   ui.showPanel('notes', 'My notes',
     message && el('p', { class: 'message', role: 'status' }, message),
     el('div', { class: 'actions' }, button('cta-notes-new', 'New note', () => openNotes({ edit: 'new' }), { icon: 'plus' }), print),

@@ -6,13 +6,15 @@ const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
 const isNew = (code) => newTestament.has(code);
 
 // Per Bible id: its verse items, and per form their compared texts and whether each is
-// ASCII only, made when first needed. A built-in Bible is fetched here, so the page never
-// spends its own time copying one over; until it has come, its entry is the promise of it.
+// ASCII only, made when first needed. A built-in Bible is fetched and an added one's file
+// read here, so the page never spends its own time copying one over; until it has come, its
+// entry is the promise of it.
 const copies = new Map();
 
 const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNew)], texts: new Map() });
 
-async function fetchBuiltIn(id) {
+async function load(id, file) {
+  if (file) return copyOf(JSON.parse(await file.text()));
   const response = await fetch(new URL(`../bibles/${id}.json`, import.meta.url));
   if (!response.ok) throw new Error(response.statusText);
   return copyOf(await response.json());
@@ -46,14 +48,10 @@ function searchBibles(request, page, ids) {
 }
 
 self.onmessage = async ({ data }) => {
-  if (data.bible) {
-    copies.set(data.bible.id, copyOf(data.bible));
-    return;
-  }
-  if (data.builtIn) {
-    const coming = fetchBuiltIn(data.builtIn);
+  if (data.load) {
+    const coming = load(data.load, data.file);
     coming.catch(() => {}); // a failure is told to the search that waits for it
-    copies.set(data.builtIn, coming);
+    copies.set(data.load, coming);
     return;
   }
   const { id, request, page, ids = [], items } = data;

@@ -23,9 +23,27 @@ const changed = (what) => store.dispatchEvent(new CustomEvent('change', { detail
 // Failed writes land here; the reading page puts up its own reporter once it runs.
 export const trouble = { report: (error) => console.error(error) };
 
+// Resolves once the page has drawn its next frame, so that making a large file's text never
+// holds up the change on screen; at once where nothing is drawn (a hidden page, or no page).
+// Waits started together share one frame.
+let frame = null;
+function painted() {
+  frame ??= new Promise((resolve) => {
+    const drawing = globalThis.document?.visibilityState === 'visible';
+    const done = () => {
+      clearTimeout(fallback);
+      resolve();
+    };
+    const fallback = setTimeout(done, drawing ? 100 : 0); // a frame may never come
+    if (drawing) requestAnimationFrame(() => setTimeout(done, 0));
+  }).then(() => { frame = null; });
+  return frame;
+}
+
+// `textOf` gives the file's text when its write starts, after the frame.
 let queue = Promise.resolve();
-function queueWrite(name, text) {
-  const write = () => host.write(name, text).then(null, (error) => trouble.report(error));
+function queueWrite(name, textOf) {
+  const write = () => painted().then(() => host.write(name, textOf())).then(null, (error) => trouble.report(error));
   queue = queue.then(write, write);
 }
 
@@ -61,7 +79,7 @@ method(settings, 'save', (change) => {
   } catch {
     // without Web Storage the next start only paints the default look first
   }
-  queueWrite('settings.json', text);
+  queueWrite('settings.json', () => text);
   changed('settings');
 });
 
@@ -90,16 +108,58 @@ function readingOrder(note) {
   return BOOK_CODES.indexOf(note.book) * 1e6 + note.chapter * 1e3 + (parseInt(note.from, 10) || 0);
 }
 
+const sortedFor = { list: null, sorted: [] };
+
+// The Scripture notes of each chapter, in list order, for the list they were gathered from:
+// every drawing asks for its chapter's notes, and a change moves only its own chapter's.
+let byChapter = { list: null, notes: new Map() };
+const chapterKey = (place) => `${place.book} ${place.chapter}`;
+
+function chapters(list) {
+  if (byChapter.list !== list) {
+    const gathered = new Map();
+    for (const note of list) {
+      if (!note.book) continue;
+      const key = chapterKey(note);
+      if (!gathered.has(key)) gathered.set(key, []);
+      gathered.get(key).push(note);
+    }
+    byChapter = { list, notes: gathered };
+  }
+  return byChapter.notes;
+}
+
+// `after` is `before` without `gone` and with `added` at its end.
+function moveInChapters(before, after, gone, added) {
+  if (byChapter.list !== before) return;
+  const gathered = new Map(byChapter.notes);
+  if (gone?.book) gathered.set(chapterKey(gone), gathered.get(chapterKey(gone)).filter((note) => note !== gone));
+  if (added?.book) gathered.set(chapterKey(added), [...(gathered.get(chapterKey(added)) ?? []), added]);
+  byChapter = { list: after, notes: gathered };
+}
+
 export const notes = {
   list: [],
   inChapter(book, chapter) {
-    return this.list.filter((note) => note.book === book && note.chapter === chapter);
+    return [...(chapters(this.list).get(chapterKey({ book, chapter })) ?? [])];
   },
   at(place) {
-    return this.list.find((note) => note.book && samePlace(note, place));
+    return chapters(this.list).get(chapterKey(place))?.find((note) => samePlace(note, place));
   },
+  // Kept while the list is the same: every change puts a new list in its place. Each note's
+  // place and position in the list make one number, so the engine's own numeric sort keeps
+  // notes of one place in list order (as a stable sort would) and needs no comparisons in script.
   sorted() {
-    return [...this.list].sort((a, b) => readingOrder(a) - readingOrder(b));
+    const { list } = this;
+    if (sortedFor.list !== list) {
+      const keys = new Float64Array(list.length);
+      list.forEach((note, i) => { keys[i] = (readingOrder(note) + 1) * list.length + i; });
+      keys.sort();
+      sortedFor.list = list;
+      sortedFor.sorted = [];
+      for (const key of keys) sortedFor.sorted.push(list[key % list.length]);
+    }
+    return [...sortedFor.sorted];
   },
   get(id) {
     return this.list.find((note) => note.id === id);
@@ -110,8 +170,11 @@ export const notes = {
     const merged = { ...place, ...existing, ...change };
     const record = { id: existing?.id ?? newId(), updated: now() };
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
-    this.list = this.list.filter((note) => note !== existing);
-    if (noteFields.some((field) => field in record)) this.list.push(record);
+    const kept = noteFields.some((field) => field in record);
+    const list = this.list.filter((note) => note !== existing);
+    if (kept) list.push(record);
+    moveInChapters(this.list, list, existing, kept && record);
+    this.list = list;
     this.write();
     return record;
   },
@@ -120,7 +183,7 @@ export const notes = {
     this.write();
   },
   write() {
-    queueWrite('notes.json', JSON.stringify(this.list));
+    queueWrite('notes.json', () => JSON.stringify(this.list));
     changed('notes');
   },
 };
@@ -156,7 +219,7 @@ export const studies = {
     this.write();
   },
   write() {
-    queueWrite('studies.json', JSON.stringify({ list: this.list, answers: this.answers }));
+    queueWrite('studies.json', () => JSON.stringify({ list: this.list, answers: this.answers }));
     changed('studies');
   },
 };
@@ -246,6 +309,7 @@ export async function loadStore() {
 }
 
 // The Bibles the reader added, one package file each under "bibles/".
+// Each comes with its file's content as a Blob, which the search worker reads for itself.
 export const addedBibles = {
   // The stored packages, and the files that could not be opened (`damaged` when the file
   // was read but is not a package), each with its message.
@@ -262,7 +326,7 @@ export const addedBibles = {
       }
       if (!text) return;
       try {
-        bibles.push(parseStored(names[i], text, bibleShape));
+        bibles.push({ bible: parseStored(names[i], text, bibleShape), file: new Blob([text]) });
       } catch (damage) {
         unopened.push({ id, message: damage.message, damaged: true });
       }
@@ -276,6 +340,7 @@ export const addedBibles = {
     const text = JSON.stringify(bible);
     if (utf8Length(text) > READ_LIMIT) throw new Error('That Bible is larger than 100 MB, too large for the reader to keep.');
     await host.write(`bibles/${bible.id}.json`, text);
+    return new Blob([text]);
   },
 };
 

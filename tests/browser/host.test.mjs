@@ -2,6 +2,7 @@
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { servedBrowser } from '../support/browser.mjs';
+import { inPage } from '../support/in-page.mjs';
 
 const session = servedBrowser();
 let page;
@@ -14,10 +15,7 @@ before(async () => {
 });
 
 const withHost = (action, arg) =>
-  page.evaluate(async ([source, value]) => {
-    const { host } = await import('/js/host.js');
-    return new Function('host', 'value', `return (${source})(host, value)`)(host, value);
-  }, [action.toString(), arg]);
+  inPage(page, `const { host } = await import('/js/host.js'); return (${action})(host, arg);`, arg);
 
 test('the preview reports itself as a web browser', async () => {
   assert.equal(await withHost((host) => host.app), false);

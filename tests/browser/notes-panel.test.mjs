@@ -166,5 +166,45 @@ test('the readable copy and the print name a verse the main Bible lacks instead 
   await page.click('#cta-notes-readable');
   const html = await (await import('node:fs/promises')).readFile(await (await download).path(), 'utf8');
   assert.match(html, /<h2><bdi lang="en">3 John 1:15<\/bdi><\/h2><p class="quiet">Verse 15 is not in this Bible\.<\/p><p class="text">Greet the friends\.<\/p>/);
+
+test('a long list draws a hundred entries at a time, in Bible order, counting only what the kind and filter keep', async () => {
+  // Stored newest place first, so only the panel's own sorting puts them in order.
+  const psalm = Array.from({ length: 176 }, (_, i) => ({
+    id: `note-psa-${i + 1}`, updated: T1, ...at('PSA', 119, String(i + 1)), ...(i % 2 ? { saved: true } : { color: 'blue' }),
+  }));
+  const genesis = Array.from({ length: 31 }, (_, i) => ({ id: `note-gen-${i + 1}`, updated: T1, ...at('GEN', 1, String(i + 1)), saved: true }));
+  const free = { id: 'note-free', updated: T1, title: 'Prayer list' };
+  const page = await open({ notes: [...psalm, ...genesis].reverse().concat(free) });
+  const heads = async () => (await entries(page)).map(([head]) => head);
+  const more = () => page.isVisible('#cta-notes-more');
+  const expected = ['Prayer list', ...genesis.map((_, i) => `Genesis 1:${i + 1}`), ...psalm.map((_, i) => `Psalms 119:${i + 1}`)];
+
+  assert.deepEqual([await heads(), await more()], [expected.slice(0, 100), true]);
+  await page.click('#cta-notes-more');
+  assert.deepEqual([await heads(), await more(), await page.evaluate(() => document.activeElement.id)],
+    [expected.slice(0, 200), true, 'cta-notes-more']);
+  await page.click('#cta-notes-more');
+  assert.deepEqual([await heads(), await more(), await page.evaluate(() => document.activeElement.id)],
+    [expected, false, 'cta-notes-go-note-psa-169']); // the first of the last entries takes the focus
+
+  const cases = [
+    // kind, filter, entries listed in all, the first and last drawn at first
+    ['all', 'psalms', 176, 'Psalms 119:1', 'Psalms 119:100'],
+    ['color', '', 88, 'Psalms 119:1', 'Psalms 119:175'],
+    ['saved', '', 119, 'Genesis 1:1', 'Psalms 119:138'],
+    ['saved', 'genesis', 31, 'Genesis 1:1', 'Genesis 1:31'],
+  ];
+  for (const [kind, filter, count, first, last] of cases) {
+    await page.click(`#cta-notes-${kind}`);
+    await page.fill('#notes-find', filter);
+    const drawn = await heads();
+    assert.deepEqual([drawn.length, drawn[0], drawn.at(-1), await more()], [Math.min(count, 100), first, last, count > 100], `${kind} ${filter}`);
+    if (count <= 100) continue;
+    await page.click('#cta-notes-more');
+    assert.equal((await heads()).length, count, `${kind} ${filter}, all shown`);
+    await page.fill('#notes-find', `${filter} `);
+    await page.fill('#notes-find', filter); // a new filter starts again at a hundred
+    assert.equal((await heads()).length, 100, `${kind} ${filter}, filtered again`);
+  }
   await closeChecked(page);
 });

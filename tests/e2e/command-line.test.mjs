@@ -2,12 +2,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { version } from '../support/version.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-// The one place the version is set.
-const [, version] = readFileSync('CMakeLists.txt', 'utf8').match(/project\(\S+ VERSION (\S+)/);
 
 test('--help and --version answer without a display; an unknown option or no display ends with a message', () => {
   const env = { ...process.env };

@@ -37,8 +37,7 @@ const answer = () => reader.waitFor('return window.answer', 'the answer');
 before(async () => {
   reader = await startReader(binary);
   await reader.waitForPage();
-  await reader.run(`const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => host.start()).then(() => done(true));`);
+  await reader.inPage(`const { host } = await import('/js/host.js'); await host.start();`);
 });
 after(() => reader?.quit());
 
@@ -48,8 +47,7 @@ test('the folder picker has its title, other commands go on while it is open, an
   const dialog = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', title], { encoding: 'utf8' })
     .trim();
   assert.equal(windowName(dialog), title);
-  const meanwhile = await reader.run(`const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => host.read('notes.json')).then(done);`);
+  const meanwhile = await reader.inPage(`const { host } = await import('/js/host.js'); return host.read('notes.json');`);
   assert.equal(meanwhile, null);
   execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'Escape']);
   assert.deepEqual(await answer(), { value: null });

@@ -22,15 +22,15 @@ after(async () => {
 // Runs the downloads of `ids` at once in the page; each gives its bytes' length, whether they are
 // the server's bytes in an ArrayBuffer, and its progress, or its failure.
 const download = (ids) =>
-  reader.run(
-    `const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => Promise.all(arguments[0].map((id) => {
+  reader.inPage(
+    `const { host } = await import('/js/host.js');
+    return Promise.all(arg.map((id) => {
       const progress = [];
       return host.downloadBible(id, (done, total) => progress.push([done, total])).then(
         (bytes) => ({ length: bytes.byteLength, served: bytes instanceof ArrayBuffer &&
           new Uint8Array(bytes).every((byte, i) => byte === i % 251), progress }),
         (failure) => ({ failure, progress }));
-    }))).then(done);`,
+    }));`,
     ids,
   );
 

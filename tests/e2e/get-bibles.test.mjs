@@ -35,15 +35,12 @@ async function readerOnPage() {
 test('the dialog downloads a Bible from the library, which is read at once and kept', async () => {
   let reader = await readerOnPage();
   try {
-    await reader.run(`const done = arguments[arguments.length - 1];
-      (async () => {
-        (await import('/js/app.js')).go({ book: 'MRK', chapter: 1 });
-        await (await import('/js/bibles-dialog.js')).openBibles();
-        const query = document.getElementById('bibles-query');
-        query.value = 'Miniafia';
-        query.dispatchEvent(new Event('input'));
-        document.getElementById('cta-get-aai').click();
-      })().then(() => done(true), (error) => done(String(error)));`);
+    await reader.inPage(`(await import('/js/app.js')).go({ book: 'MRK', chapter: 1 });
+      await (await import('/js/bibles-dialog.js')).openBibles();
+      const query = document.getElementById('bibles-query');
+      query.value = 'Miniafia';
+      query.dispatchEvent(new Event('input'));
+      document.getElementById('cta-get-aai').click();`);
     await reader.waitFor('return document.getElementById("cta-get-aai")?.textContent === "Read it"', 'the downloaded Bible', 30000);
     assert.equal(await reader.script('return document.getElementById("cta-beside-aai").textContent'), 'Show beside');
     await reader.script('document.getElementById("cta-get-aai").click()');
@@ -61,9 +58,9 @@ test('the dialog downloads a Bible from the library, which is read at once and k
     const seen = await reader.script(shown);
     assert.deepEqual([seen.place, seen.bible], [`${mark.name} 1`, 'added-aai']);
     // Named by the catalogue; the zip's notice page gave the copyright.
-    assert.deepEqual(await reader.run(`const done = arguments[arguments.length - 1];
-      import('/js/library.js').then(({ library }) => { const { name, copyright } = library.get('added-aai');
-        done([name, copyright.includes('Creative Commons')]); });`), ['Minaifia NT', true]);
+    assert.deepEqual(await reader.inPage(`const { library } = await import('/js/library.js');
+      const { name, copyright } = library.get('added-aai');
+      return [name, copyright.includes('Creative Commons')];`), ['Minaifia NT', true]);
   } finally {
     await reader.quit();
   }

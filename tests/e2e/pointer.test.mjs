@@ -33,7 +33,7 @@ before(async () => {
   reader = await startReader(binary);
   await reader.waitForPage();
   // Text moves when the reading font arrives; points are measured after that.
-  await reader.run('document.fonts.ready.then(() => arguments[arguments.length - 1](true));');
+  await reader.inPage('await document.fonts.ready;');
   const window = xdotool('search', '--onlyvisible', '--name', '^Velmora Bible Reader$').trim().split('\n')[0];
   xdotool('windowfocus', '--sync', window);
   await reader.script(`addEventListener('mousemove', (e) => { window.lastMove = { x: e.clientX, y: e.clientY }; });`);
@@ -58,12 +58,9 @@ const opened = () => reader.script(`return { ref: document.querySelector('#tools
   open: [...document.querySelectorAll('.v.is-open')].map((v) => v.dataset.verse), words: CSS.highlights.has('chosen'),
   collapsed: getSelection().isCollapsed }`);
 
-const layout = (compare) => reader.run(`const done = arguments[arguments.length - 1];
-  Promise.all([import('/js/store.js'), import('/js/app.js')]).then(([{ settings }, app]) => {
-    settings.save({ compare: arguments[0] });
-    app.refresh();
-    done(true);
-  });`, compare);
+const layout = (compare) => reader.inPage(`const [{ settings }, app] = await Promise.all([import('/js/store.js'), import('/js/app.js')]);
+  settings.save({ compare: arg });
+  app.refresh();`, compare);
 
 for (const [name, compare, open] of [['one Bible', false, ['2', '3', '4']], ['side by side', true, ['2', '2', '3', '3', '4', '4']]]) {
   test(`${name}: a click on verse 2 and a Shift-click on verse 4 choose the whole verses 2 to 4`, async () => {

@@ -9,6 +9,7 @@ import { mkdtemp, mkdir, writeFile, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { gtkOf } from '../support/toolkit.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 let reader;
@@ -65,6 +66,9 @@ const FIRST_STUDY = [933, 278];
 const START_BUTTON = [[875, 336], '#0F5C73'];
 const PRINT_BUTTON = [1085, 464];
 const FIRST_PRINTER = [[300, 91], '#3584E4'];
+// GTK 3's printer list selects the row the arrow moves to (where Space would print at once);
+// GTK 4's selects it on Space.
+const CHOOSE_PRINTER = gtkOf(binary) === 3 ? ['Down'] : ['Down', 'space'];
 
 const shows = (window, [[x, y], colour]) => () => {
   const { X, Y } = origin(window);
@@ -81,7 +85,7 @@ async function openDialog(window) {
 
 // Moves down the dialog's printers until "Print to File" is chosen.
 const chooseFile = (dialog) => until(() => {
-  xdotool('key', 'Down', 'space');
+  xdotool('key', ...CHOOSE_PRINTER);
   return shows(dialog, FIRST_PRINTER)();
 }, 'Print to File chosen');
 

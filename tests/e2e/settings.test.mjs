@@ -38,7 +38,10 @@ async function moveTo(reader, folder) {
   await press(reader, 'cta-folder-move');
   const dialog = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim();
   execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+l', 'type', folder]);
-  execFileSync('xdotool', ['key', 'Return']);
+  // GTK 3 completes the typed folder with a selected "/", which Return would take, choosing
+  // the first folder inside instead; Delete drops it.
+  await sleep(300);
+  execFileSync('xdotool', ['key', 'Delete', 'Return']);
 }
 
 test('the files move to a chosen folder, and the next start reads them from there', async () => {

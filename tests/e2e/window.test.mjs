@@ -8,6 +8,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
+import { version } from '../support/version.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 let reader;
@@ -26,19 +27,15 @@ test('the window shows the embedded page under its title, with the bridge presen
   assert.equal(windows.trim().split('\n').length, 1);
   assert.equal(await reader.get('/title'), 'Genesis 1 · Velmora Bible Reader');
   assert.equal(await reader.get('/url'), 'app://main/index.html');
-  const page = await reader.run(`
-    const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => done({ app: host.app, place: document.getElementById('place').textContent,
-      theme: document.documentElement.dataset.theme }));`);
+  const page = await reader.inPage(`const { host } = await import('/js/host.js');
+    return { app: host.app, place: document.getElementById('place').textContent,
+      theme: document.documentElement.dataset.theme };`);
   assert.deepEqual(page, { app: true, place: 'Genesis 1', theme: 'light' });
   // Word notes need the caret lookup, which WebKit leaves off unless the host turns it on.
   assert.equal(await reader.script('return typeof document.caretPositionFromPoint'), 'function');
 });
 
-const inPage = (body) => reader.run(`
-  const done = arguments[arguments.length - 1];
-  import('/js/host.js').then(async ({ host }) => done(await (async () => { ${body} })()))
-    .catch((failure) => done({ failure: failure.message ?? failure }));`);
+const inPage = (body) => reader.inPage(`const { host } = await import('/js/host.js'); ${body}`);
 
 test('start reports the standard folder and the launch files, then the page keeps files there', async () => {
   // The page took the start record when it opened; key order is checked in the page, as
@@ -48,7 +45,7 @@ test('start reports the standard folder and the launch files, then the page keep
   const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
   assert.deepEqual(keys, ['missing', 'opened']); // after the four the page starts its record with
   assert.deepEqual(first, {
-    folder: library, standard: true, missing: false, version: '0.2.1', updates: false,
+    folder: library, standard: true, missing: false, version, updates: false,
     opened: [{ name: 'first.biblestudy', text: '{"title":"First"}' }],
   });
   assert.deepEqual((await inPage('return host.start();')).opened, []);
@@ -66,11 +63,9 @@ test('start reports the standard folder and the launch files, then the page keep
 });
 
 test('every response carries the content security policy; a missing file is a 404', async () => {
-  const answers = await reader.run(`
-    const done = arguments[arguments.length - 1];
-    Promise.all(['/index.html', '/no-such-file.js'].map((p) => fetch(p).then((r) =>
-      ({ status: r.status, policy: r.headers.get('content-security-policy'), type: r.headers.get('content-type') }))))
-      .then(done, (e) => done(String(e)));`);
+  const answers = await reader.inPage(`
+    return Promise.all(['/index.html', '/no-such-file.js'].map((p) => fetch(p).then((r) =>
+      ({ status: r.status, policy: r.headers.get('content-security-policy'), type: r.headers.get('content-type') }))));`);
   const policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'";
   assert.deepEqual(answers[0], { status: 200, policy, type: 'text/html; charset=utf-8' });
   assert.equal(answers[1].status, 404);
@@ -78,28 +73,21 @@ test('every response carries the content security policy; a missing file is a 40
 });
 
 test('the page cannot reach the network itself', async () => {
-  const outcome = await reader.run(`
-    const done = arguments[arguments.length - 1];
-    fetch('https://example.com/').then(() => done('reached'), () => done('refused'));`);
+  const outcome = await reader.inPage(`return fetch('https://example.com/').then(() => 'reached', () => 'refused');`);
   assert.equal(outcome, 'refused');
 });
 
 test('an unknown command is refused with a plain message string', async () => {
-  const failure = await reader.run(`
-    const done = arguments[arguments.length - 1];
-    velmoraHost.invoke('format_disk', {}).then(() => done('answered'), (f) => done({ type: typeof f, text: f }));`);
+  const failure = await reader.inPage(`
+    return velmoraHost.invoke('format_disk', {}).then(() => 'answered', (f) => ({ type: typeof f, text: f }));`);
   assert.equal(failure.type, 'string');
   assert.match(failure.text, /format_disk/);
 });
 
 test('a second launch hands its study file to the running window and opens none of its own', async () => {
-  await reader.run(`
-    const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => {
-      window.sharedFiles = [];
-      host.onSharedFile((file) => window.sharedFiles.push({ file, keys: Object.keys(file) }));
-      done(true);
-    });`);
+  await reader.inPage(`const { host } = await import('/js/host.js');
+    window.sharedFiles = [];
+    host.onSharedFile((file) => window.sharedFiles.push({ file, keys: Object.keys(file) }));`);
   const folder = await mkdtemp(path.join(tmpdir(), 'launch-'));
   const text = '{"title":"Grace – ünïcode"}';
   await writeFile(path.join(folder, 'shared.biblestudy'), text);

@@ -23,11 +23,11 @@ function webProcessPeak() {
   return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${web}/status`, 'utf8'))[1]) * 1024;
 }
 
-const readInPage = (zip) => reader.run(`
-  const done = arguments[arguments.length - 1];
-  const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-  import('/js/zip.js').then(({ readZip }) => readZip(bytes, (name) => /\\.(usfm|sfm)$/i.test(name)))
-    .then((texts) => done([...texts].map(([name, text]) => [name, text.length])), (error) => done(error.message));`,
+const readInPage = (zip) => reader.inPage(`
+  const bytes = Uint8Array.from(atob(arg), (c) => c.charCodeAt(0));
+  const { readZip } = await import('/js/zip.js');
+  return readZip(bytes, (name) => /\\.(usfm|sfm)$/i.test(name))
+    .then((texts) => [...texts].map(([name, text]) => [name, text.length]), (error) => error.message);`,
 zip.toString('base64'));
 
 test('a zip bomb declaring 1 KiB is refused in the web view with its memory far below the unpacked size', async () => {

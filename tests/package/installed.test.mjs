@@ -44,13 +44,9 @@ test('the desktop tells study and backup files by their names and opens them wit
 });
 
 test('opening a study file while the reader runs hands it to the running window', async () => {
-  await reader.run(`
-    const done = arguments[arguments.length - 1];
-    import('/js/host.js').then(({ host }) => {
-      window.sharedFiles = [];
-      host.onSharedFile((file) => window.sharedFiles.push(file));
-      done(true);
-    });`);
+  await reader.inPage(`const { host } = await import('/js/host.js');
+    window.sharedFiles = [];
+    host.onSharedFile((file) => window.sharedFiles.push(file));`);
   const text = '{"type":"bible-study","format":1,"study":{"title":"Opened from the desktop"}}';
   const file = path.join(folder, 'From a friend.biblestudy');
   await writeFile(file, text);

@@ -7,9 +7,10 @@ export const unreadable = new Map(); // file names whose reads fail, with the ho
 export const writing = { now: 0, most: 0 }; // writes under way at once
 
 const answers = {
+  // Bytes, as the reader's host answers.
   read_file: ({ name }) => {
     if (unreadable.has(name)) throw unreadable.get(name);
-    return files.get(name) ?? null;
+    return files.has(name) ? new TextEncoder().encode(files.get(name)).buffer : null;
   },
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
@@ -49,7 +50,8 @@ globalThis.localStorage = {
 
 // Resolves once every write asked for so far has been answered.
 export async function settle() {
-  for (let i = 0; i < 50; i += 1) await new Promise((resolve) => setTimeout(resolve, 2));
+  const { drain } = await import('../../src/js/store.js');
+  await drain();
 }
 
 export function reset() {

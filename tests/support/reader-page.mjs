@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { serveFolder } from './static-server.mjs';
 import { launchBrowser } from './browser.mjs';
+import { inPage as runInPage } from './in-page.mjs';
 
 // Each opened page's uncaught errors since it started, checked by closeChecked.
 const errors = new WeakMap();
@@ -45,12 +46,10 @@ export async function closeChecked(page) {
 
 // Calls `action(modules)` in the page with the reading page's modules.
 export function inPage(page, action, arg) {
-  return page.evaluate(async ([source, value]) => {
-    const modules = {
+  return runInPage(page, `const modules = {
       app: await import('/js/app.js'),
       store: await import('/js/store.js'),
       library: (await import('/js/library.js')).library,
     };
-    return new Function('m', 'value', `return (${source})(m, value)`)(modules, value);
-  }, [action.toString(), arg]);
+    return (${action})(modules, arg);`, arg);
 }

@@ -2,6 +2,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { answerOf, driverScript } from './in-page.mjs';
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -77,13 +78,7 @@ export async function startReader(binary, { args = [], env = process.env, attach
     script: (body, arg = null) => command('POST', '/execute/sync', { script: body, args: [arg] }),
     // Runs the body of an async function in the page, with `arg`, and gives what it returns;
     // an error in the page is thrown here.
-    async inPage(body, arg = null) {
-      const answer = await reader.run(`const done = arguments[arguments.length - 1];
-        (async (arg) => { ${body} })(arguments[0])
-          .then((value) => done({ value }), (error) => done({ failed: String(error?.message ?? error) }));`, arg);
-      if ('failed' in answer) throw new Error(answer.failed);
-      return answer.value;
-    },
+    inPage: async (body, arg = null) => answerOf(await reader.run(driverScript(body), arg)),
     // A click of the X server's pointer in the middle of the first element `css` finds: a
     // reader's own click, which a script's click() is not (WebKitWebDriver clicks no element here).
     async click(css) {

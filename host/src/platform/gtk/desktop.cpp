@@ -1,17 +1,16 @@
 // The GTK desktop: GtkApplication gives the single-instance lock (over D-Bus) and hands
 // a later launch's command line and working folder to the running copy.
-#include <gtk/gtk.h>
-
-#include <string_view>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "../command_error.h"
 #include "../platform.h"
 #include "dialogs.h"
+#include "toolkit.h"
 #include "web_window.h"
 
 namespace velmora::platform {
@@ -59,7 +58,7 @@ class GtkDesktop final : public Desktop {
     // found out first and reported as a window that could not be opened.
     // The desktop entry, the window's class and its icon all go by the application id.
     g_set_prgname(application_id_.c_str());
-    if (!gtk_init_check()) {
+    if (!gtk::open_display()) {
       g_autofree char* folder = g_get_current_dir();
       return lifecycle_.first_launch(*this, {{argv, argv + argc}, folder});
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "toolkit.h"
+
 namespace velmora::platform::gtk {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr std::string_view shared_types[] = {"application/x-biblestudy", "applic
 void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list<const char*> suffixes) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, name);
-  for (const char* suffix : suffixes) gtk_file_filter_add_suffix(filter, suffix);
+  for (const char* suffix : suffixes) add_extension(filter, suffix);
   if (suffixes.size() == 0) gtk_file_filter_add_pattern(filter, "*");
   gtk_file_chooser_add_filter(chooser, filter);
   g_object_unref(filter);
@@ -39,7 +41,7 @@ bool asks_for_shared_files(WebKitFileChooserRequest* request) {
   return false;
 }
 
-// GtkFileDialog arrives only with GTK 4.10; Debian 12 has 4.8.
+// GtkFileDialog arrives only with GTK 4.10 (Debian 12 has 4.8), and GTK 3 has none.
 void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done) {
   struct Waiting {
     ChoiceDone done;
@@ -71,6 +73,7 @@ void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done)
 void show_folder_chooser(GtkWindow* parent, const std::string& title, ChoiceDone done) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  begin_at_home(GTK_FILE_CHOOSER(dialog));
   show(dialog, "The chosen folder is not on this computer's file system.", std::move(done));
 }
 
@@ -86,9 +89,8 @@ void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, con
 
 gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
   if (!asks_for_shared_files(request)) return FALSE;  // WebKit's own chooser serves the others
-  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, window_of(GTK_WIDGET(view)), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   // By extension: the types may not be registered on this desktop.
   add_filter(GTK_FILE_CHOOSER(dialog), "Bible studies and backups", {"biblestudy", "biblebackup"});
   add_filter(GTK_FILE_CHOOSER(dialog), "All files", {});

@@ -1,8 +1,7 @@
 // The native file choosers, shown on the main thread.
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
+#include "webkit_api.h"
 
 #include <filesystem>
 #include <functional>

@@ -19,7 +19,7 @@ bool has_gpu() {
 void choose_drawing(WebKitSettings* settings) {
   if (has_gpu()) return;
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  g_setenv("GSK_RENDERER", "cairo", FALSE);  // GTK 4 only
   // Layers painted on the CPU would only be composited again on the CPU: one buffer takes
   // half the web process's memory and scrolls evenly.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

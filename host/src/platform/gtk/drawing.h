@@ -1,7 +1,7 @@
 // How the window and the page are drawn: with GL where there is a GPU, on the CPU where not.
 #pragma once
 
-#include <webkit/webkit.h>
+#include "webkit_api.h"
 
 namespace velmora::platform::gtk {
 

@@ -9,6 +9,8 @@
 #include "dialogs.h"
 #include "drawing.h"
 #include "opener.h"
+#include "toolkit.h"
+#include "zoom.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -21,14 +23,6 @@ constexpr const char* command_handler = "velmora";
 constexpr gint64 restart_window_us = 60 * G_USEC_PER_SEC;
 constexpr const char* stopped_message =
     "The reading page stopped working. Everything you made is saved: close the reader and open it again.";
-
-// Page storage (IndexedDB, Web Storage) lasts only with a persistent session.
-WebKitNetworkSession* persistent_session(GtkApplication* app) {
-  const char* id = g_application_get_application_id(G_APPLICATION(app));
-  g_autofree char* data = g_build_filename(g_get_user_data_dir(), id, "web-view", nullptr);
-  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), id, nullptr);
-  return webkit_network_session_new(data, cache);
-}
 
 void enable_feature(WebKitSettings* settings, const char* identifier) {
   WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -64,9 +58,8 @@ struct PendingReply {
 // WebKit tells the page `afterprint` only once a print has run, so a reader who cancels the
 // print dialog would leave the page holding its print sheet; the page is told here instead.
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
-  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
   name_printed_file(operation, webkit_web_view_get_title(view));
-  if (webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr) ==
+  if (webkit_print_operation_run_dialog(operation, window_of(GTK_WIDGET(view))) ==
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
     webkit_web_view_evaluate_javascript(view, "dispatchEvent(new Event('afterprint'))", -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
@@ -76,7 +69,10 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageHost& host, bool automation)
-    : app_(app), settings_(settings), host_(host), context_(webkit_web_context_new()) {
+    : app_(app), settings_(settings), host_(host), context_(new_web_context(app, automation)) {
+  const char* id = g_application_get_application_id(G_APPLICATION(app));
+  g_autofree char* zoom_file = g_build_filename(g_get_user_data_dir(), id, "window.ini", nullptr);
+  zoom_file_ = zoom_file;
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
@@ -110,12 +106,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   enable_feature(web_settings, "CaretPositionFromPoint");
   choose_drawing(web_settings);
 
-  WebKitNetworkSession* session =
-      automation ? webkit_web_context_get_network_session_for_automation(context_) : persistent_session(app_);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session,
-                                       "user-content-manager", content, "settings", web_settings,
-                                       "is-controlled-by-automation", automation, nullptr));
-  if (!automation) g_object_unref(session);
+  view_ = new_web_view(app_, context_, automation, content, web_settings);
   g_object_unref(web_settings);
   g_object_unref(content);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
@@ -133,8 +124,11 @@ WebKitWebView* WebWindow::build(bool automation) {
   gtk_window_set_default_size(window_, settings_.width, settings_.height);
   gtk_window_set_resizable(window_, TRUE);
   gtk_widget_set_size_request(GTK_WIDGET(view_), settings_.min_width, settings_.min_height);
-  gtk_window_set_child(window_, GTK_WIDGET(view_));
-  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
+  set_content(window_, GTK_WIDGET(view_));
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(close_window), window_);
+  watch_keys(window_, [this](guint keyval, GdkModifierType modifiers) { return on_key(keyval, modifiers); });
+  watch_ctrl_wheel(GTK_WIDGET(view_), [this](int steps) { zoom(-steps); });
+  webkit_web_view_set_zoom_level(view_, read_zoom(zoom_file_));
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWindow*, gpointer self) {
                      auto* me = static_cast<WebWindow*>(self);
                      me->window_ = nullptr;
@@ -150,6 +144,39 @@ WebKitWebView* WebWindow::build(bool automation) {
 void WebWindow::load_page() {
   const std::string address = std::string(page_origin) + settings_.page;
   webkit_web_view_load_uri(view_, address.c_str());
+}
+
+// The window's own keys, taken before the page sees them: F7 would have WebKit turn on caret
+// browsing, where GTK's caret blinking aborts the program; and the zoom keys of any GTK
+// program with a web view.
+bool WebWindow::on_key(guint keyval, GdkModifierType modifiers) {
+  if (keyval == GDK_KEY_F7) return true;
+  if ((modifiers & (GDK_CONTROL_MASK | alt_mask)) != GDK_CONTROL_MASK) return false;
+  switch (keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      zoom(1);
+      return true;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+      zoom(-1);
+      return true;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      zoom(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Steps of zoom (positive: larger), or none to go back to 100 %.
+void WebWindow::zoom(int steps) {
+  if (!view_) return;
+  const double level = steps == 0 ? 1 : zoom_step(webkit_web_view_get_zoom_level(view_), steps);
+  webkit_web_view_set_zoom_level(view_, level);
+  keep_zoom(zoom_file_, level);
 }
 
 void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
@@ -227,12 +254,12 @@ void WebWindow::on_web_process_ended(WebKitWebView*, WebKitWebProcessTermination
     return;
   }
   GtkWidget* message = gtk_label_new(stopped_message);
-  gtk_label_set_wrap(GTK_LABEL(message), TRUE);
+  wrap_label(GTK_LABEL(message));
   gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
   gtk_widget_set_margin_start(message, 32);
   gtk_widget_set_margin_end(message, 32);
   me->view_ = nullptr;  // the window's new child takes the view's place and ends it
-  gtk_window_set_child(me->window_, message);
+  set_content(me->window_, message);
 }
 
 void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
@@ -280,7 +307,7 @@ void WebWindow::emit(std::string_view name, std::string_view payload) {
 
 void WebWindow::bring_forward() {
   if (!window_) return;
-  gtk_window_unminimize(window_);
+  unminimize(window_);
   gtk_window_present(window_);
 }
 

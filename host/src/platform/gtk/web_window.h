@@ -2,8 +2,7 @@
 // and carries the page's requests to it.
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit/webkit.h>
+#include "webkit_api.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +28,8 @@ class WebWindow final : public Window {
  private:
   WebKitWebView* build(bool automation);
   void load_page();
+  bool on_key(guint keyval, GdkModifierType modifiers);
+  void zoom(int steps);
   void call_page(const char* body, GVariant* arguments);
 
   static void serve(WebKitURISchemeRequest* request, gpointer self);
@@ -46,6 +47,7 @@ class WebWindow final : public Window {
   WebKitWebContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
+  std::string zoom_file_;  // where the zoom level is kept
   gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 
