@@ -166,6 +166,8 @@ test('the readable copy and the print name a verse the main Bible lacks instead 
   await page.click('#cta-notes-readable');
   const html = await (await import('node:fs/promises')).readFile(await (await download).path(), 'utf8');
   assert.match(html, /<h2><bdi lang="en">3 John 1:15<\/bdi><\/h2><p class="quiet">Verse 15 is not in this Bible\.<\/p><p class="text">Greet the friends\.<\/p>/);
+  await closeChecked(page);
+});
 
 test('a long list draws a hundred entries at a time, in Bible order, counting only what the kind and filter keep', async () => {
   // Stored newest place first, so only the panel's own sorting puts them in order.
