@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, icon, button, say, errorText } from './dom.js';
+import { $, el, fill, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
@@ -13,6 +13,7 @@ import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from '
 import { openSearch } from './search-panel.js';
 import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
+import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -76,9 +77,6 @@ function verseNode(n, bible) {
 
 // ——— Drawing ———
 
-// English inside a Bible's text, kept left to right also in a right-to-left Bible.
-const ENGLISH = { lang: 'en', dir: 'ltr' };
-
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
   const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
@@ -133,11 +131,15 @@ function twoBibles(left, right, noted) {
     numbers.splice(i, 0, verse.n);
     listed.add(verse.n);
   });
-  const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n })));
-  return el('div', { class: 'scripture' }, numbers.map((n) => {
-    const leftCell = cell(settings.main, leftBy.get(n), n);
-    const rightCell = cell(settings.second, rightBy.get(n), n);
+  const absent = (verses, id, n, i) => {
+    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n }));
+    return i === 0 && sampleOffer();
+  };
+  const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
+    verse ? verseSpan(verse, id, noted) : absent(verses, id, n, i));
+  return el('div', { class: 'scripture' }, numbers.map((n, i) => {
+    const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
+    const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
     if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
     return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
   }));
@@ -186,6 +188,7 @@ export function render({ show, keepScroll } = {}) {
   const two = comparing();
   const scripture = left.length || right.length
     ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
+    : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
   page.replaceChildren(el('div', { class: two ? 'sheet two' : 'sheet' },
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
