@@ -499,10 +499,22 @@ function drawingItself(change) {
   }
 }
 
+// A change another program made (merged in from the reader folder) also redraws the open
+// studies, and leaves the verse tools open and what the reader types in them as they are.
 function redraw(event) {
-  if (drawing || event.detail.what === 'studies') return;
-  drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  const { what, outside } = event.detail;
+  if (drawing || (what === 'studies' && !outside)) return;
+  if (!outside) drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  else if (what !== 'studies') redrawKeepingTools();
   rebuildOpenPanel();
+}
+
+function redrawKeepingTools() {
+  if (tools.contains(document.activeElement) && document.activeElement.matches('input, textarea')) return;
+  const reopen = open;
+  const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
+  drawingItself(refresh);
+  if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
 }
 
 function followChanges() {
@@ -746,6 +758,7 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
+    trouble.damaged = (error) => say(errorText(error), true);
     drawFirst();
     followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing

@@ -49,6 +49,7 @@ function list(message) {
     studies.list.length
       ? studyHits('cta-studies-study-', cover, summary)
       : el('p', { class: 'status' }, 'No studies yet. Write one, or open a study file someone sent you.'));
+  ui.rebuildOnChange(() => list());
 }
 
 // The title, author and what the study is about; the print sheet heads it with an h1.
@@ -85,6 +86,11 @@ function cover(study) {
       button('cta-study-edit', 'Edit', () => editor(study), { icon: 'square-pen' }),
       button('cta-study-delete', 'Delete', sure(remove, 'Delete study and answers?'), { icon: 'trash-2' })),
     el('p', { class: 'quiet' }, 'Send the shared file by WhatsApp, email or USB stick. The other person opens it in this reader and sees the verses in their own Bible. Your answers are not in the file.'));
+  ui.rebuildOnChange(() => {
+    const now = studies.get(study.id);
+    if (now) cover(now);
+    else list();
+  });
 }
 
 // The answer to an offer; then the next study waiting, if any, is offered.
