@@ -3,7 +3,7 @@ import { addedBibles } from './store.js';
 import { host } from './host.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { checkBible } from './usfm.js';
-import { cut, sentences } from './dom.js';
+import { cutCharacters, sentences } from './dom.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
 const alphabets = [
@@ -50,7 +50,7 @@ async function fromUsfm(files, known) {
   const { notice, books } = await convert(files);
   const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
-  const copyright = page ? cut((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
+  const copyright = page ? cutCharacters((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
   return { format: 1, name, ...known, copyright, books };
 }
 
@@ -75,7 +75,7 @@ export function storedForm(bible) {
     format: 1,
     id: `added-${slug(text('id', name))}`,
     name,
-    short: cut(text('short', name), 60),
+    short: cutCharacters(text('short', name), 60),
     lang: text('lang'),
     ...(bible.dir === 'rtl' && { dir: 'rtl' }),
     copyright: text('copyright'),

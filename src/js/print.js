@@ -1,7 +1,7 @@
 // Printing notes or a study, readable copies that open in any browser or word processor,
 // and saving any text through the host's save dialog.
 import { host } from './host.js';
-import { $, fill, say, errorText, cut } from './dom.js';
+import { $, fill, say, errorText, cutCharacters } from './dom.js';
 
 // The style of a readable copy, so it reads well on its own, without the page's sheets.
 const READABLE_STYLE = `
@@ -57,7 +57,7 @@ export function saveReadable(name, ...content) {
 }
 
 export function fileName(text) {
-  const name = cut(text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim(), 80).trimEnd();
+  const name = cutCharacters(text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim(), 80).trimEnd();
   return name || 'Bible study';
 }
 
