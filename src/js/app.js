@@ -65,20 +65,44 @@ function verseNode(n, bible) {
 // English inside a Bible's text, kept left to right also in a right-to-left Bible.
 const ENGLISH = { lang: 'en', dir: 'ltr' };
 
+// What a screen reader says after the verse's own words: its place, its Bible side by side,
+// and what the reader marked on it.
+const aboutVerses = new WeakMap();
+
+function verseAbout(verse, bible, { colored, flagged, noted }) {
+  return [
+    `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}`,
+    comparing() && library.get(bible).short,
+    colored && `highlighted ${nameOf(colored.color).toLowerCase()}`,
+    flagged && 'bookmarked',
+    noted && 'has a note',
+  ].filter(Boolean).join(', ');
+}
+
+function markOpen(verse, isOpen) {
+  verse.classList.toggle('is-open', isOpen);
+  const about = aboutVerses.get(verse);
+  if (about) verse.setAttribute('aria-description', isOpen ? `${about}, verse tools open` : about);
+}
+
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
   const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
   const flagged = whole.some((note) => note.saved && note.from === verse.n);
+  const written = noted.some((note) => note.text && covers(note, verse.n) && (!note.words || note.words.bible === bible));
   const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
   const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
   const lines = verse.t.split('\n');
   const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, pieces(line))) : [lead, pieces(verse.t)];
-  return el('span', {
+  // Named by what it shows, number and words, as a single Tab stop.
+  const about = verseAbout(verse, bible, { colored, flagged, noted: written });
+  const span = el('span', {
     class: 'v', 'data-verse': verse.n, 'data-bible': bible,
     'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
-    role: 'button', tabindex: '0',
-    'aria-label': `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}. ${readable(verse.t)}`,
+    role: 'button', tabindex: '0', 'aria-description': about,
   }, content);
+  aboutVerses.set(span, about);
+  return span;
 }
 
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
@@ -163,7 +187,7 @@ export function render({ show, keepScroll } = {}) {
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
   closeTools();
-  $('place').textContent = `${name} ${chapter}`;
+  fill($('place'), el('span', { lang: library.look(settings.main).lang }, `${name} ${chapter}`));
   document.title = `${name} ${chapter} · Velmora Bible Reader`;
   $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));
   $('cta-bar-previous').disabled = !neighbour(-1);
@@ -259,9 +283,10 @@ export function paintWords(noted) {
 export function closeTools() {
   open = null;
   tools.hidden = true;
+  tools.parentElement.hidden = true; // the landmark around them, only while they show
   tools.replaceChildren();
   CSS.highlights.delete('chosen');
-  for (const verse of page.querySelectorAll('.v.is-open')) verse.classList.remove('is-open');
+  for (const verse of page.querySelectorAll('.v.is-open')) markOpen(verse, false);
 }
 
 export function openTools(target, focus) {
@@ -272,9 +297,10 @@ export function openTools(target, focus) {
   const note = notes.at(place) ?? {};
   const ranges = place.words ? rangesOf(place, verseNode) : [];
   if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
-  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
+  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
   fill(tools, toolsBar(place, note));
   tools.hidden = false;
+  tools.parentElement.hidden = false;
   if (focus) $(focus)?.focus();
 }
 
@@ -299,15 +325,15 @@ function toolsBar(place, note) {
   const own = [...new Set([isCustom(note.color) && note.color, ...ownColors(settings.colors)].filter(Boolean))].slice(0, 4);
   const chooser = el('input', { type: 'color', id: 'custom-color', tabindex: '-1', 'aria-hidden': 'true', value: own[0] ?? '#e05a9c',
     onchange: (event) => choose(event.target.value, 'cta-verse-pick') });
-  const pickOwn = el('button', {
+  // The colour input sits beside its button, not in it: a control inside a control is unreadable.
+  const pickOwn = el('span', { class: 'pick-own' }, el('button', {
     class: 'swatch pick', type: 'button', id: 'cta-verse-pick', 'aria-label': 'Choose your own highlight color',
     title: 'Choose your own color',
-    onclick: (event) => {
-      if (event.target === chooser) return;
+    onclick: () => {
       if (chooser.showPicker) chooser.showPicker();
       else chooser.click();
     },
-  }, el('i', null, icon('plus')), chooser);
+  }, el('i', null, icon('plus'))), chooser);
 
   const next = !place.words && library.chapter(settings.main, place.book, place.chapter).find((v) => number(v.n) > number(place.to));
   const noteText = el('textarea', { id: 'note', class: 'text-input', rows: '3' });
@@ -319,10 +345,11 @@ function toolsBar(place, note) {
   el('div', { class: 'actions' },
     el('button', { class: 'btn solid', type: 'submit', id: 'cta-note-save' }, 'Save note'),
     button('cta-note-cancel', 'Cancel', () => { form.hidden = true; $('cta-verse-note').focus(); })));
-  const copyStatus = el('span', { role: 'status' }, 'Copy');
+  // Live, but not a status: a status's words are not the button's name in Chromium.
+  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
 
   return [
-    el('span', { class: 'ref' }, label(place)),
+    el('span', { class: 'ref', lang: library.look(settings.main).lang }, label(place)),
     el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
       COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn),
     next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
@@ -508,7 +535,7 @@ export function openPicker(code) {
   const main = library.get(settings.main);
   const book = code && main.books.find((b) => b.code === code);
   const close = el('button', { class: 'btn icon-only', type: 'button', id: 'cta-picker-close', 'aria-label': 'Close', title: 'Close', onclick: () => dialog.close() }, icon('x'));
-  const lang = main.lang || undefined;
+  const { lang } = library.look(settings.main);
   if (!book) {
     const group = (title, books) => books.length > 0 && [el('h3', null, title), el('div', { class: 'books' }, books.map((b) =>
       el('button', {

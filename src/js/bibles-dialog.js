@@ -1,7 +1,7 @@
 // "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
 import { host } from './host.js';
 import { $, el, icon, button, outside, megabytes, say } from './dom.js';
-import { library, scriptOfText, slug } from './library.js';
+import { langTag, library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { settings } from './store.js';
 
@@ -90,7 +90,7 @@ function rowAction(row) {
 }
 
 // Text in the Bible's own language, in its alphabet's font.
-const own = (row, text) => el('span', { lang: row.lang, dir: 'auto', 'data-script': scriptOfText(text) || undefined }, text);
+const own = (row, text) => el('span', { lang: langTag(row.lang), dir: 'auto', 'data-script': scriptOfText(text) || undefined }, text);
 
 function rowItem(row) {
   const about = [row.language, row.native !== row.language && own(row, row.native), HOLDS[row.holds]].filter(Boolean);

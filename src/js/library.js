@@ -19,6 +19,23 @@ export function scriptOf(bible) {
   return scriptOfText(chapter.slice(0, 5).map((verse) => verse.t).join(' '));
 }
 
+// A stored language code as a `lang` attribute: BCP 47's two-letter code where there is one
+// (heb becomes he), none for a code that is no language tag. The stored code stays as it is.
+const tags = new Map();
+export function langTag(code) {
+  if (!code) return undefined;
+  if (!tags.has(code)) {
+    let tag;
+    try {
+      [tag] = Intl.getCanonicalLocales(code);
+    } catch {
+      tag = undefined;
+    }
+    tags.set(code, tag);
+  }
+  return tags.get(code);
+}
+
 const notPackage = 'That file could not be read as a Bible package.';
 
 // Cut by characters, never through the middle of one.
@@ -185,7 +202,8 @@ export const library = Object.assign(new EventTarget(), {
     const bible = this.get(id);
     bible.script ??= scriptOf(bible);
     const look = {};
-    if (bible.lang) look.lang = bible.lang;
+    const lang = langTag(bible.lang);
+    if (lang) look.lang = lang;
     if (bible.dir === 'rtl') look.dir = 'rtl';
     if (bible.script) look['data-script'] = bible.script;
     return look;

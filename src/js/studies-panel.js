@@ -9,7 +9,8 @@ import { printOut, saveReadable, saveFile, fileName } from './print.js';
 const MOST_VERSES = 40;
 
 const placesText = (step) => step.passages.map((place) => ui.label(place)).join('; ');
-const stepName = (step) => step.title || placesText(step);
+// A step without a heading is named by its places, in the book names of the main Bible's language.
+const stepName = (step) => step.title || el('span', { lang: ui.look().lang }, placesText(step));
 const stepCount = (n) => `${n} ${n === 1 ? 'step' : 'steps'}`;
 const emptyStep = (passages = []) => ({ title: '', passages, text: '', question: '' });
 const newStudy = (passages) => ({ title: '', by: '', about: '', steps: [emptyStep(passages)] });
@@ -100,10 +101,11 @@ function offer(study) {
 function passageView(place, i) {
   const shown = verses(place);
   return el('div', { class: 'step-passage' },
-    el('button', { class: 'link', type: 'button', id: `cta-step-passage-${i + 1}`, title: 'Show in the Bible', onclick: () => ui.go(place, { keepPanel: true }) },
+    el('button', { class: 'link', type: 'button', id: `cta-step-passage-${i + 1}`, title: 'Show in the Bible', lang: ui.look().lang, onclick: () => ui.go(place, { keepPanel: true }) },
       ui.label(place)),
+    // Focusable, so a long passage scrolls by keys too.
     shown.length
-      ? el('div', { class: 'passage', ...ui.look() }, shown.map((verse) => [el('sup', null, verse.n), `${verse.text} `]))
+      ? el('div', { class: 'passage', tabindex: '0', role: 'region', 'aria-label': ui.label(place), ...ui.look() }, shown.map((verse) => [el('sup', null, verse.n), `${verse.text} `]))
       : el('p', { class: 'quiet' }, 'Not in this Bible. Choose another Bible in Settings.'));
 }
 
@@ -253,7 +255,7 @@ function sheet(study, withAnswers) {
     study.steps.map((step, i) => {
       const answer = withAnswers && answers[i]?.text;
       return el('section', null,
-        el('h2', null, `${i + 1}. ${stepName(step)}`),
+        el('h2', null, `${i + 1}. `, stepName(step)),
         step.passages.map((place) => [el('h3', null, ui.label(place)),
           el('blockquote', ui.look(), verses(place).map((verse) => `${verse.n} ${verse.text}`).join(' '))]),
         step.text && el('p', { class: 'text' }, step.text),
