@@ -34,8 +34,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     return Bytes(text->begin(), text->end());
   });
   dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
-    write_reader_file(reader, call.text("name"), call.text("text"));
-    return nullptr;
+    return write_reader_file(reader, call.text("name"), call.text("text"));
   });
   dispatcher.add("remove_file", Runs::as_task, [&reader](const Call& call) -> Result {
     remove_reader_file(reader, call.text("name"));

@@ -16,19 +16,73 @@ fs::path path_for(const fs::path& folder, const std::string& name) {
   return *path;
 }
 
+// The store's files, which two copies of the reader may share; a Bible file is a whole
+// package, added once and never merged.
+bool is_store_file(const std::string& name) { return !name.starts_with("bibles/"); }
+
+// The file's bytes, or nothing when it is not there (or cannot be looked up).
+Found bytes_at(const fs::path& path, const std::string& name) {
+  std::error_code missing;
+  if (!fs::exists(path, missing)) return std::nullopt;
+  return reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
+}
+
+// What a reader file holds as text; not UTF-8, it cannot be read.
+const Found& checked_text(const Found& bytes) {
+  if (bytes && !is_valid_utf8(*bytes)) throw CommandError("stream did not contain valid UTF-8");
+  return bytes;
+}
+
+void remember(Reader& reader, const fs::path& path, const Found& bytes) {
+  reader.seen.with([&](SeenFiles& seen) { seen[path] = seen_of(bytes); });
+}
+
+std::optional<Seen> remembered(Reader& reader, const fs::path& path) {
+  return reader.seen.with([&](const SeenFiles& seen) -> std::optional<Seen> {
+    const auto found = seen.find(path);
+    if (found == seen.end()) return std::nullopt;
+    return found->second;
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> read_reader_file(Reader& reader, const std::string& name) {
   const fs::path path = reader.folder.with([&](const fs::path& folder) { return path_for(folder, name); });
-  std::error_code missing;
-  if (!fs::exists(path, missing)) return std::nullopt;
-  std::string text = reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
-  if (!is_valid_utf8(text)) throw CommandError("stream did not contain valid UTF-8");
+  Found text = checked_text(bytes_at(path, name));
+  if (is_store_file(name)) remember(reader, path, text);
   return text;
 }
 
-void write_reader_file(Reader& reader, const std::string& name, const std::string& text) {
-  reader.folder.with([&](const fs::path& folder) { safe_write(path_for(folder, name), text); });
+Json write_reader_file(Reader& reader, const std::string& name, const std::string& text) {
+  return reader.folder.with([&](const fs::path& folder) -> Json {
+    const fs::path path = path_for(folder, name);
+    const auto known = is_store_file(name) ? remembered(reader, path) : std::nullopt;
+    if (!known) {
+      safe_write(path, text);
+    } else if (const auto found = checked_write(
+                   path, text, [&](const Found& there) { return seen_of(there) == *known; },
+                   [&](const fs::path& at) { return bytes_at(at, name); })) {
+      const Found& text = checked_text(*found);
+      remember(reader, path, text);
+      return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+    }
+    if (is_store_file(name)) remember(reader, path, text);
+    return nullptr;
+  });
+}
+
+bool changed_outside(Reader& reader, const std::string& name) {
+  return reader.folder.with([&](const fs::path& folder) {
+    const fs::path path = path_for(folder, name);
+    const auto known = remembered(reader, path);
+    if (!known) return false;
+    try {
+      return seen_of(bytes_at(path, name)) != *known;
+    } catch (const CommandError&) {
+      return true;  // unreadable now: the reader's next read says why
+    }
+  });
 }
 
 void remove_reader_file(Reader& reader, const std::string& name) {

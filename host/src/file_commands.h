@@ -12,7 +12,13 @@ namespace velmora {
 
 // The file's text, checked to be UTF-8, or nothing when it is not there.
 std::optional<std::string> read_reader_file(Reader& reader, const std::string& name);
-void write_reader_file(Reader& reader, const std::string& name, const std::string& text);
+// `null` when written. A store file that another program changed since the reader last
+// read or wrote it is left as it is: the answer is `{"outside": its text, or null when it
+// is gone}`, which counts as a read.
+Json write_reader_file(Reader& reader, const std::string& name, const std::string& text);
+// True when a store file on disk is no longer what the reader last read or wrote of it;
+// false for one it never read.
+bool changed_outside(Reader& reader, const std::string& name);
 void remove_reader_file(Reader& reader, const std::string& name);
 Json list_bibles(Reader& reader);
 

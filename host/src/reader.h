@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "opened_files.h"
+#include "seen_files.h"
 
 namespace velmora {
 
@@ -47,6 +49,10 @@ struct Reader {
   // The folder left by the last change that took up a folder's files as they were, while
   // going back to it is still possible; taken only while `folder` is held.
   Guarded<std::filesystem::path> earlier;
+  // Taken while holding the folder lock, never the other way round.
+  Guarded<SeenFiles> seen;
+  // Told of every folder `start` or a move puts in use; set before the first command.
+  std::function<void(const std::filesystem::path&)> folder_in_use_changed;
 };
 
 }  // namespace velmora

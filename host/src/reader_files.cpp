@@ -40,6 +40,19 @@ std::vector<std::string> list_bible_names(const fs::path& folder) {
   return names;
 }
 
+namespace {
+
+// The new content is already in place; a file system that cannot flush a folder (some
+// removable drives) must not turn a good write into a reported failure.
+void flush_quietly(const fs::path& folder) {
+  try {
+    platform::flush_folder(folder);
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace
+
 fs::path temporary_path_for(const fs::path& target) { return fs::path(target).replace_extension(".part"); }
 
 void safe_write(const fs::path& target, std::string_view bytes) {
@@ -53,12 +66,50 @@ void safe_write(const fs::path& target, std::string_view bytes) {
       throw std::system_error(error);
     }
   });
-  // The new content is already in place; a file system that cannot flush a folder
-  // (some removable drives) must not turn a good write into a reported failure.
+  flush_quietly(target.parent_path());
+}
+
+std::optional<Found> checked_write(const fs::path& target, std::string_view bytes,
+                                   const std::function<bool(const Found&)>& expected,
+                                   const std::function<Found(const fs::path&)>& read) {
+  const fs::path temporary = temporary_path_for(target);
+  with_os_errors([&] { platform::write_new_file(temporary, bytes); });
+  std::error_code ignored;
+  const auto discard = [&] { fs::remove(temporary, ignored); };
   try {
-    platform::flush_folder(target.parent_path());
-  } catch (const std::system_error&) {
+    Found there = read(target);
+    if (!expected(there)) {
+      discard();
+      return there;
+    }
+    if (!there) {
+      if (!with_os_errors([&] { return platform::rename_into_empty_place(temporary, target); })) {
+        discard();  // a file arrived just now
+        return read(target);
+      }
+    } else {
+      switch (with_os_errors([&] { return platform::swap_files(temporary, target); })) {
+        case platform::Swap::unsupported:
+          with_os_errors([&] { fs::rename(temporary, target); });
+          break;
+        case platform::Swap::missing:
+          discard();  // the file went just now
+          return read(target);
+        case platform::Swap::done:
+          if (Found displaced = read(temporary); !expected(displaced)) {
+            with_os_errors([&] { platform::swap_files(temporary, target); });
+            discard();
+            return displaced;
+          }
+          discard();
+      }
+    }
+  } catch (...) {
+    discard();
+    throw;
   }
+  flush_quietly(target.parent_path());
+  return std::nullopt;
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,5 +66,18 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 // loss, and a failed write leaves no temporary file. A target that is a link is replaced,
 // never written through. Throws CommandError with the system's text.
 void safe_write(const std::filesystem::path& target, std::string_view bytes);
+
+// What a checked write found at its target instead of what it expected: the bytes, or
+// nothing for no file.
+using Found = std::optional<std::string>;
+
+// The safe write, made only while the target holds what `expected` accepts (`read` tells
+// what is at a path). The target is looked at just before the new file takes its place,
+// and the file that place displaced is looked at again, so that a change landing in
+// between is put back rather than lost. Answers nothing when written, else what was found,
+// which stays in place.
+std::optional<Found> checked_write(const std::filesystem::path& target, std::string_view bytes,
+                                   const std::function<bool(const Found&)>& expected,
+                                   const std::function<Found(const std::filesystem::path&)>& read);
 
 }  // namespace velmora

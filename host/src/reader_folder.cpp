@@ -82,6 +82,19 @@ void tidy(const fs::path& old, const std::vector<std::string>& names) {
     if (fs::is_empty(folder, ignored) && !ignored) fs::remove(folder, ignored);
 }
 
+// The copies hold the very bytes the reader last saw at the old place.
+void remember_copies(Reader& reader, const fs::path& from, const fs::path& to, const std::vector<std::string>& names) {
+  reader.seen.with([&](SeenFiles& seen) {
+    for (const auto& name : names)
+      if (const auto known = seen.find(*reader_file_path(from, name)); known != seen.end())
+        seen[*reader_file_path(to, name)] = known->second;
+  });
+}
+
+void tell_folder_in_use(Reader& reader, const fs::path& folder) {
+  if (reader.folder_in_use_changed) reader.folder_in_use_changed(folder);
+}
+
 }  // namespace
 
 CopyFiles real_copy_files() {
@@ -114,6 +127,7 @@ Json start_reader(Reader& reader, platform::Services& services, bool updates) {
   const bool missing = !standard && !fs::is_directory(folder, error);
   if (!missing) with_os_errors([&] { fs::create_directories(folder / "bibles"); });
   reader.folder.with([&](fs::path& in_use) { in_use = folder; });
+  tell_folder_in_use(reader, folder);
   Json opened = Json::array();
   for (const auto& file : reader.opened.with([](auto& files) { return std::exchange(files, {}); }))
     opened.push_back(to_json(file));
@@ -137,6 +151,7 @@ Json move_folder(Reader& reader, platform::Services& services, const fs::path& t
       with_os_errors([&] { fs::create_directories(target / "bibles"); });
       const auto names = reader_files_present(current);
       for (const auto& name : names) copy_file(current, target, name, files);
+      remember_copies(reader, current, target, names);
       remember(at, target);
       tidy(current, names);
       kind = "moved";
@@ -146,6 +161,7 @@ Json move_folder(Reader& reader, platform::Services& services, const fs::path& t
     }
     reader.earlier.with([&](fs::path& kept) { kept = std::move(earlier); });
     in_use = target;
+    tell_folder_in_use(reader, target);
     return change_record(target, standard, kind);
   });
 }
@@ -157,6 +173,7 @@ void return_to_earlier_folder(Reader& reader, platform::Services& services) {
     remember(places(services), earlier);
     reader.earlier.with([](fs::path& kept) { kept.clear(); });
     in_use = earlier;
+    tell_folder_in_use(reader, earlier);
   });
 }
 

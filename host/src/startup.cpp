@@ -9,8 +9,10 @@
 #include "command_line.h"
 #include "commands.h"
 #include "dispatcher.h"
+#include "file_commands.h"
 #include "opened_files.h"
 #include "platform/platform.h"
+#include "reader_files.h"
 #include "reader.h"
 #include "settings.h"
 #include "worker_pool.h"
@@ -44,11 +46,29 @@ struct Running {
   std::unique_ptr<Bridge> bridge;
   platform::Window* window = nullptr;
   WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
+  WorkerPool checks{1};     // looks at files another program changed, off the main thread
 
   bool finish_within(std::chrono::milliseconds grace) {
-    return handovers.finish_within(grace) && (!dispatcher || dispatcher->finish_within(grace));
+    return handovers.finish_within(grace) && checks.finish_within(grace) &&
+           (!dispatcher || dispatcher->finish_within(grace));
   }
 };
+
+// Tells the page when a store file in the folder in use changed and the reader did not
+// make the change itself; the page reads it again and merges.
+void watch_store_files(Running& running, platform::Desktop& desktop) {
+  running.reader->folder_in_use_changed = [&running, &desktop](const std::filesystem::path& folder) {
+    desktop.watch_folder(folder, [&running, &desktop](const std::string& name) {
+      if (!is_reader_file_name(name)) return;  // temporary files, sync tools' conflict copies
+      running.checks.submit([&running, &desktop, name] {
+        if (!changed_outside(*running.reader, name)) return;
+        desktop.run_on_main([&running, name] {
+          if (running.bridge) running.bridge->send_event("file-changed", Json{{"name", name}});
+        });
+      });
+    });
+  };
+}
 
 }  // namespace
 
@@ -63,6 +83,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
       .first_launch =
           [&running, page, &downloads, &updates](platform::Desktop& desktop, const platform::Launch& launch) {
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
+            watch_store_files(running, desktop);
             const auto to_main = [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); };
             running.dispatcher = std::make_unique<Dispatcher>(to_main, worker_threads);
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);

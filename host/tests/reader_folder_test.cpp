@@ -113,21 +113,33 @@ TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   EXPECT_FALSE(fs::exists(usb / "Bible Reader" / "bibles"));
 }
 
+TEST_F(Folders, MovedFilesAreStillCheckedForChangesFromOutside) {
+  start();
+  read_reader_file(reader, "notes.json");
+  write("notes.json", "[1]");
+  move_folder(reader, services, temp / "usb");
+  write_file(temp / "usb" / "notes.json", "[1,2]");  // a sync tool, after the move
+  EXPECT_EQ(write_reader_file(reader, "notes.json", "[1,3]"), Json({{"outside", "[1,2]"}}));
+  EXPECT_EQ(read_file(temp / "usb" / "notes.json"), "[1,2]");
+}
+
 TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
   for (const std::string held : {"notes.json", "bibles/kjv-1.json"}) {
     SCOPED_TRACE(held);
-    TempFolder other;
-    write_file(*reader_file_path(other.path, held), "theirs");
+    // Inside the test's own folder: a second TempFolder would have the same path and
+    // take the standard folder with it when it goes.
+    const fs::path other = temp / ("other-" + fs::path(held).stem().string());
+    write_file(*reader_file_path(other, held), "theirs");
     start();
     write("settings.json", "mine");
-    services.chosen = other.path;
+    services.chosen = other;
     const Json change = choose_folder(reader, services);
     EXPECT_EQ(change["kind"], "found");
-    EXPECT_EQ(change["folder"], other.path.string());
+    EXPECT_EQ(change["folder"], other.string());
     EXPECT_FALSE(fs::exists(other / "settings.json"));  // nothing copied
     EXPECT_EQ(read_file(standard() / "settings.json"), "mine");
-    EXPECT_EQ(read_file(record()), other.path.string());
-    EXPECT_EQ(in_use(), other.path);
+    EXPECT_EQ(read_file(record()), other.string());
+    EXPECT_EQ(in_use(), other);
     use_standard_folder(reader, services);
   }
 }

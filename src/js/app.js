@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, icon, button, say, errorText } from './dom.js';
+import { $, el, fill, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
@@ -13,6 +13,7 @@ import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from '
 import { openSearch } from './search-panel.js';
 import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
+import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -61,9 +62,6 @@ function verseNode(n, bible) {
 }
 
 // ——— Drawing ———
-
-// English inside a Bible's text, kept left to right also in a right-to-left Bible.
-const ENGLISH = { lang: 'en', dir: 'ltr' };
 
 // What a screen reader says after the verse's own words: its place, its Bible side by side,
 // and what the reader marked on it.
@@ -143,11 +141,15 @@ function twoBibles(left, right, noted) {
     numbers.splice(i, 0, verse.n);
     listed.add(verse.n);
   });
-  const cell = (id, verse, n) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`));
-  return el('div', { class: 'scripture' }, numbers.map((n) => {
-    const leftCell = cell(settings.main, leftBy.get(n), n);
-    const rightCell = cell(settings.second, rightBy.get(n), n);
+  const missing = (verses, id, n, i) => {
+    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`);
+    return i === 0 && sampleOffer();
+  };
+  const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
+    verse ? verseSpan(verse, id, noted) : missing(verses, id, n, i));
+  return el('div', { class: 'scripture' }, numbers.map((n, i) => {
+    const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
+    const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
     if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
     return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
   }));
@@ -196,6 +198,7 @@ export function render({ show, keepScroll } = {}) {
   const two = comparing();
   const scripture = left.length || right.length
     ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
+    : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
   page.replaceChildren(el('div', { class: two ? 'sheet two' : 'sheet' },
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
@@ -509,10 +512,22 @@ function drawingItself(change) {
   }
 }
 
+// A change another program made (merged in from the reader folder) also redraws the open
+// studies, and leaves the verse tools open and what the reader types in them as they are.
 function redraw(event) {
-  if (drawing || event.detail.what === 'studies') return;
-  drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  const { what, outside } = event.detail;
+  if (drawing || (what === 'studies' && !outside)) return;
+  if (!outside) drawingItself(refresh); // what refresh itself corrects needs no second drawing
+  else if (what !== 'studies') redrawKeepingTools();
   rebuildOpenPanel();
+}
+
+function redrawKeepingTools() {
+  if (tools.contains(document.activeElement) && document.activeElement.matches('input, textarea')) return;
+  const reopen = open;
+  const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
+  drawingItself(refresh);
+  if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
 }
 
 function followChanges() {
@@ -745,6 +760,7 @@ export async function begin() {
     const [first] = await Promise.all([loadStore(), library.load()]);
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
+    trouble.damaged = (error) => say(errorText(error), true);
     drawFirst();
     followChanges();
     listen(); // only a page that started takes presses, so a failed start writes nothing

@@ -1,6 +1,8 @@
 // "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
+// Also the line that stands for the chapters the built-in Chichewa Bible does not hold.
 import { host } from './host.js';
-import { $, el, icon, button, outside, megabytes, say } from './dom.js';
+import { $, el, icon, button, outside, megabytes, say, ENGLISH } from './dom.js';
+import { ui } from './ui.js';
 import { langTag, library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { settings } from './store.js';
@@ -9,7 +11,13 @@ const SHOWN = 60;
 const HOLDS = { all: 'Whole Bible', new: 'New Testament', part: 'Some books' };
 const count = new Intl.NumberFormat('en');
 
-// Kept while the dialog is closed: the last search, running downloads and failed ones.
+// The built-in Chichewa Bible holds sample chapters; its catalogue row is the whole text.
+const SAMPLE = 'nya';
+// A chapter the sample lacks is drawn as the line of sampleOffer, not as missing verses.
+export const sampleLacks = (id, verses) => id === SAMPLE && !verses.length;
+
+// Kept while the dialog is closed: the last search, running downloads and failed ones (also
+// those started from the sample line, which shows the same).
 let query = '';
 let catalog;
 const working = new Map();
@@ -55,24 +63,56 @@ function progressText(row, done, total) {
   return `Downloading… ${megabytes(done)} of ${megabytes(total || row.size)}`;
 }
 
-async function get(row) {
+// Every setting that names the sample names the whole Bible instead, once, as it arrives.
+function wholeSampleAdded(row) {
+  const id = addedId(row);
+  const change = {};
+  if (settings.main === SAMPLE) change.main = id;
+  if (settings.second === SAMPLE) change.second = id;
+  if (Object.keys(change).length) settings.save(change);
+  say('The whole Chichewa Bible was added.');
+}
+
+// Shows a row's download where it is on screen: its row in the dialog, and for the sample's
+// row the page, which draws the sample line.
+function showDownload(row) {
+  if ($('bibles').open) list();
+  if (row.id === SAMPLE) ui.refresh();
+}
+
+// Downloads a catalogue row; true when it was added.
+async function download(row) {
   failed.delete(row.id);
   working.set(row.id, 'Starting…');
-  list();
+  showDownload(row);
+  let added = false;
   try {
     await library.download(row, (done, total) => {
       if (!working.has(row.id)) return;
       const text = progressText(row, done, total);
       working.set(row.id, text);
-      const status = $(`get-${row.id}`);
-      if (status) status.textContent = text;
+      for (const status of [$(`get-${row.id}`), row.id === SAMPLE && $(`get-whole-${row.id}`)]) if (status) status.textContent = text;
     });
+    added = true;
   } catch (error) {
     failed.set(row.id, error?.message || 'That Bible could not be added.');
   }
   working.delete(row.id);
-  list();
+  if (added && row.id === SAMPLE) wholeSampleAdded(row);
+  showDownload(row);
+  return added;
+}
+
+async function get(row) {
+  await download(row);
   $(`cta-get-${row.id}`)?.focus();
+}
+
+// A button that downloads, disabled outside the installed reader.
+function downloadButton(id, text, onclick) {
+  const away = !host.app;
+  return button(id, text, onclick,
+    { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader' });
 }
 
 function rowAction(row) {
@@ -84,9 +124,30 @@ function rowAction(row) {
       button(`cta-beside-${row.id}`, 'Show beside', () => choose({ second: id, compare: true }), { class: 'btn small' }),
     ];
   }
-  const away = !host.app;
-  return button(`cta-get-${row.id}`, `Download (${megabytes(row.size)})`, () => get(row),
-    { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader' });
+  return downloadButton(`cta-get-${row.id}`, `Download (${megabytes(row.size)})`, () => get(row));
+}
+
+// In place of a chapter the built-in Chichewa Bible does not hold: what it is, and the whole
+// Bible in one click (with its size from the catalogue, which is fetched when first needed).
+export function sampleOffer() {
+  const action = el('span');
+  const offer = (row) => {
+    if (working.has(SAMPLE)) return el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE));
+    return downloadButton(`cta-get-whole-${SAMPLE}`, `Get the whole Chichewa Bible (${megabytes(row.size)})`, async () => {
+      // the reader goes on reading, or can try again
+      if (await download(row)) $('page').focus({ preventScroll: true });
+      else $(`cta-get-whole-${SAMPLE}`)?.focus();
+    });
+  };
+  const place = (catalogue) => {
+    const row = catalogue.bibles.find((item) => item.id === SAMPLE);
+    if (row) action.replaceChildren(offer(row));
+  };
+  if (library.list) place(library.list);
+  else library.catalog().then(place, () => {}); // without the catalogue the line stands alone
+  return el('div', { class: 'sample', ...ENGLISH },
+    el('p', null, 'This built-in Chichewa Bible holds a few sample chapters.', action),
+    failed.has(SAMPLE) && el('p', { class: 'message error', role: 'alert' }, failed.get(SAMPLE)));
 }
 
 // Text in the Bible's own language, in its alphabet's font.

@@ -46,6 +46,9 @@ export const outside = (href, text, id) => el('a', { id, href, target: '_blank',
 const tenths = new Intl.NumberFormat('en', { maximumFractionDigits: 1 });
 export const megabytes = (bytes) => `${tenths.format(bytes / 1e6)} MB`;
 
+// English inside a Bible's text, kept left to right also in a right-to-left Bible.
+export const ENGLISH = { lang: 'en', dir: 'ltr' };
+
 // What went wrong, as a line to show.
 export const errorText = (error) => error?.message || String(error);
 

@@ -2,7 +2,7 @@
 // cannot be interrupted inside the worker, so replacing or timing one out ends the worker.
 import { library, builtInIds } from './library.js';
 
-const LIMIT = 8000;
+const LIMIT = 8000; // ms a search may run before its worker is ended
 
 let worker = null;
 let sent = new Set(); // Bible ids the worker holds
@@ -41,8 +41,8 @@ function start() {
 }
 
 // One search in the worker: resolves with its result, with nothing when a newer search
-// replaced it, and fails with a message for the reader.
-export function find(request, { ids = [], items, page } = {}) {
+// replaced it, and fails with a message for the reader, also when it runs past `limit` ms.
+export function find(request, { ids = [], items, page, limit = LIMIT } = {}) {
   if (running) {
     settle();
     stop();
@@ -61,7 +61,7 @@ export function find(request, { ids = [], items, page } = {}) {
     const timer = setTimeout(() => {
       stop();
       fail('That pattern takes too long. Make it shorter or more exact.');
-    }, LIMIT);
+    }, limit);
     running = { id, resolve, reject, timer };
   });
 }

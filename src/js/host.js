@@ -35,6 +35,10 @@ const windows = {
   onSharedFile: (action) => {
     bridge.listen('shared-file', (event) => action(event.payload));
   },
+  // Another program changed a store file in the reader folder.
+  onFileChanged: (action) => {
+    bridge.listen('file-changed', (event) => action(event.payload.name));
+  },
 };
 
 // Opens "reader-files", runs one request in one transaction and closes the database again.
@@ -102,6 +106,7 @@ const browser = {
   checkUpdate: () => Promise.resolve(null),
   installUpdate: onlyInApp,
   onSharedFile: () => {},
+  onFileChanged: () => {},
 };
 
 export const host = bridge ? windows : browser;

@@ -4,6 +4,7 @@
 import { host } from './host.js';
 import { BOOK_CODES, isUsable } from './usfm.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
+import { mergeById, mergeKeys, threeWay } from './merge.js';
 
 const defaults = () => ({
   colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
@@ -16,12 +17,14 @@ const isObject = (value) => typeof value === 'object' && value !== null && !Arra
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
 
 // Raises "change" after every change, its detail naming what changed: { what: 'settings' },
-// { what: 'notes' } or { what: 'studies' }.
+// { what: 'notes' } or { what: 'studies' }, with `outside` true when another program made
+// the change and it was merged in.
 export const store = new EventTarget();
-const changed = (what) => store.dispatchEvent(new CustomEvent('change', { detail: { what } }));
+const changed = (what, outside = false) => store.dispatchEvent(new CustomEvent('change', { detail: { what, outside } }));
 
-// Failed writes land here; the reading page puts up its own reporter once it runs.
-export const trouble = { report: (error) => console.error(error) };
+// Failed writes land here, and store files another program left damaged; the reading page
+// puts up its own reporters once it runs.
+export const trouble = { report: (error) => console.error(error), damaged: (error) => console.error(error) };
 
 // Resolves once the page has drawn its next frame, so that making a large file's text never
 // holds up the change on screen; at once where nothing is drawn (a hidden page, or no page).
@@ -40,11 +43,54 @@ function painted() {
   return frame;
 }
 
-// `textOf` gives the file's text when its write starts, after the frame.
+// Loads, writes and merges run one at a time, in the order they were asked for.
 let queue = Promise.resolve();
+function enqueue(step) {
+  const run = () => step().then(null, (error) => trouble.report(error));
+  queue = queue.then(run, run);
+}
+
+// What each store file held when the reader last read or wrote it (null: no file): the
+// base the reader's own version and a version another program wrote are merged from.
+const base = new Map();
+// Files found damaged on disk: never written over, read again at their next change.
+const damaged = new Set();
+
+// `textOf` gives the file's text when its write starts, after the frame, so a write queued
+// before a merge carries the merged-in changes too.
 function queueWrite(name, textOf) {
-  const write = () => painted().then(() => host.write(name, textOf())).then(null, (error) => trouble.report(error));
-  queue = queue.then(write, write);
+  enqueue(() => writeStored(name, textOf));
+}
+
+async function writeStored(name, textOf) {
+  if (damaged.has(name)) return takeIn(name, await host.read(name));
+  await painted();
+  const text = textOf();
+  const answer = await host.write(name, text);
+  if (answer?.outside === undefined) base.set(name, text);
+  else await takeIn(name, answer.outside);
+}
+
+// The version another program left on disk, merged with the reader's own over the base;
+// the result is written back unless it is that version already. A file removed or emptied
+// from outside gets the reader's own version again.
+async function takeIn(name, theirs) {
+  if (theirs !== base.get(name)) {
+    let value;
+    try {
+      value = theirs ? parseStored(name, theirs, fileShapes[name]) : undefined;
+    } catch (error) {
+      damaged.add(name);
+      trouble.damaged(error);
+      return;
+    }
+    damaged.delete(name);
+    const was = base.get(name);
+    if (value !== undefined) storeFiles[name].merge(was ? JSON.parse(was) : undefined, value);
+    base.set(name, theirs);
+    changed(name.replace('.json', ''), true);
+  }
+  if (storeFiles[name].text() !== theirs) await writeStored(name, storeFiles[name].text);
 }
 
 // Resolves once no write is left in the queue, also those queued while it waited; before
@@ -70,16 +116,19 @@ function settingsText() {
   return `{${members.join(',')}}`;
 }
 
-export const settings = {};
-method(settings, 'save', (change) => {
-  Object.assign(settings, change);
-  const text = settingsText();
+function mirrorSettings(text) {
   try {
     localStorage.setItem('settings', text); // read before the first paint
   } catch {
     // without Web Storage the next start only paints the default look first
   }
-  queueWrite('settings.json', () => text);
+}
+
+export const settings = {};
+method(settings, 'save', (change) => {
+  Object.assign(settings, change);
+  mirrorSettings(settingsText());
+  queueWrite('settings.json', settingsText);
   changed('settings');
 });
 
@@ -264,10 +313,10 @@ function parseStored(name, stored, fits) {
   return value;
 }
 
-// A file's parsed content; missing or empty files give `fallback`.
+// A file's parsed content with its text; missing or empty files give `fallback`.
 async function readStored(name, fallback) {
   const stored = await host.read(name);
-  return stored ? parseStored(name, stored, fileShapes[name]) : fallback;
+  return { stored, value: stored ? parseStored(name, stored, fileShapes[name]) : fallback };
 }
 
 // A Web Storage copy, or nothing when it is absent, does not parse or does not fit.
@@ -293,17 +342,69 @@ function carriedOverMarks() {
 
 // Loads the three files, one after another; nothing changes unless all three could be read.
 // Resolves with true when there were no studies yet (the first start).
-export async function loadStore() {
-  const storedSettings = (await readStored('settings.json', undefined)) ?? fromWebStorage('settings', fileShapes['settings.json']);
-  const storedNotes = await readStored('notes.json', undefined);
-  const storedStudies = await readStored('studies.json', undefined);
-  replaceSettings(storedSettings);
+async function load() {
+  const read = [];
+  for (const name of ['settings.json', 'notes.json', 'studies.json']) read.push(await readStored(name, undefined));
+  const [storedSettings, storedNotes, storedStudies] = read.map(({ value }) => value);
+  replaceSettings(storedSettings ?? fromWebStorage('settings', fileShapes['settings.json']));
   notes.list = storedNotes ?? carriedOverMarks();
   studies.list = storedStudies?.list ?? [];
   studies.answers = storedStudies?.answers ?? {};
+  base.clear();
+  damaged.clear();
+  for (const [i, name] of ['settings.json', 'notes.json', 'studies.json'].entries()) base.set(name, read[i].stored);
   for (const what of ['settings', 'notes', 'studies']) changed(what);
   return storedStudies === undefined;
 }
+
+// In the queue, so that a change from outside that arrives meanwhile is merged after it.
+export function loadStore() {
+  const loaded = queue.then(load);
+  queue = loaded.then(() => {}, () => {});
+  return loaded;
+}
+
+// Merges one store file's content from another program into memory: key by key for the
+// settings (the reader's own where both changed a key), by id for notes and studies (the
+// later `updated` where both changed one), step by step for answers.
+const storeFiles = {
+  'settings.json': {
+    text: settingsText,
+    merge(was, theirs) {
+      replaceSettings(mergeKeys(was, { ...settings }, theirs, (mine) => mine));
+      mirrorSettings(settingsText());
+    },
+  },
+  'notes.json': {
+    text: () => JSON.stringify(notes.list),
+    merge(was, theirs) {
+      notes.list = mergeById(was, notes.list, theirs, (note) => (note.book ? placeKey(note) : null));
+    },
+  },
+  'studies.json': {
+    text: () => JSON.stringify({ list: studies.list, answers: studies.answers }),
+    merge(was, theirs) {
+      studies.list = mergeById(was?.list, studies.list, theirs.list);
+      const answers = mergeKeys(was?.answers, studies.answers, theirs.answers ?? {}, mergeAnswer);
+      studies.answers = Object.fromEntries(Object.entries(answers).filter(([id]) => studies.get(id)));
+    },
+  },
+};
+
+// An answer entry that says something wins over one that does not, as in a backup.
+const answeredStep = (mine, theirs) => (mine?.text || mine?.done ? mine : theirs);
+
+function mergeAnswer(mine, theirs, was) {
+  if (!mine || !theirs) return mine ?? theirs;
+  return {
+    at: threeWay(was?.at, mine.at, theirs.at, (own, other) => own || other),
+    steps: mergeKeys(was?.steps, mine.steps, theirs.steps, answeredStep),
+  };
+}
+
+host.onFileChanged((name) => {
+  if (Object.hasOwn(storeFiles, name)) enqueue(async () => takeIn(name, await host.read(name)));
+});
 
 // The Bibles the reader added, one package file each under "bibles/".
 // Each comes with its file's content as a Blob, which the search worker reads for itself.

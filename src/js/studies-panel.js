@@ -45,6 +45,7 @@ function list(message) {
     studies.list.length
       ? studyHits('cta-studies-study-', cover, summary)
       : el('p', { class: 'status' }, 'No studies yet. Write one, or open a study file someone sent you.'));
+  ui.rebuildOnChange(() => list());
 }
 
 // The title, author and what the study is about; the print sheet heads it with an h1.
@@ -80,6 +81,11 @@ function cover(study) {
       button('cta-study-edit', 'Edit', () => editor(study), { icon: 'square-pen' }),
       button('cta-study-delete', 'Delete', sure(remove, 'Delete study and answers?'), { icon: 'trash-2' })),
     el('p', { class: 'quiet' }, 'Send the shared file by WhatsApp, email or USB stick. The other person opens it in this reader and sees the verses in their own Bible. Your answers are not in the file.'));
+  ui.rebuildOnChange(() => {
+    const now = studies.get(study.id);
+    if (now) cover(now);
+    else list();
+  });
 }
 
 function offer(study) {

@@ -53,13 +53,32 @@ test('a newer search replaces a running one, whose caller receives nothing', asy
   assert.deepEqual(seen, ['nothing', 1]);
 });
 
+// Backtracks for far longer than any limit.
+const endless = { request: { text: '(a+)+$', match: 'pattern' }, items: [{ text: `${'a'.repeat(40)}!` }] };
+const tooLong = 'failed: That pattern takes too long. Make it shorter or more exact.';
+
 test('a search longer than the limit ends its worker, and the next one starts afresh', async () => {
   const page = await blankPage();
-  const seen = await page.evaluate(async () => {
-    const slow = outcome(find({ text: '(a+)+$', match: 'pattern' }, { items: [{ text: `${'a'.repeat(40)}!` }] }));
+  const seen = await page.evaluate(async ({ request, items }) => {
+    const slow = outcome(find(request, { items, limit: 300 }));
     return [await slow, (await find({ text: 'aa', match: 'pattern' }, { items: [{ text: 'aa' }] })).total];
-  });
-  assert.deepEqual(seen, ['failed: That pattern takes too long. Make it shorter or more exact.', 1]);
+  }, endless);
+  assert.deepEqual(seen, [tooLong, 1]);
+});
+
+test('the limit is 8 s unless given', async () => {
+  const page = await blankPage();
+  await page.clock.install({ time: 0 });
+  await page.clock.pauseAt(1000); // the page's time moves only when told
+  await page.evaluate(({ request, items }) => {
+    window.slow = 'running';
+    outcome(find(request, { items })).then((seen) => { window.slow = seen; });
+  }, endless);
+  const after = async (ms) => {
+    await page.clock.runFor(ms);
+    return page.evaluate(() => window.slow);
+  };
+  assert.deepEqual([await after(7990), await after(20)], ['running', tooLong]);
 });
 
 test('the worker keeps its copy of a Bible until told to forget it', async () => {

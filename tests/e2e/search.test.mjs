@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
-import { requests, same } from '../support/search-sameness.mjs';
+import { requests, sameness } from '../support/search-sameness.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 
@@ -13,12 +13,12 @@ test('ASCII verses searched the fast way find the same in the real window as the
   try {
     await reader.waitForPage();
     const differences = await reader.inPage(`
-      const same = ${same.toString()};
+      const sameness = ${sameness.toString()};
       return (async (requests) => {
         const matcher = await import('/js/search.js');
         const { library } = await import('/js/library.js');
-        const items = [...matcher.verses([library.bibles.get('nya'), library.bibles.get('kjv')], 'all', () => false)];
-        return requests.map((request) => [JSON.stringify(request), same(matcher, items, request)]).filter(([, found]) => found);
+        const difference = sameness(matcher, [...matcher.verses([library.bibles.get('nya'), library.bibles.get('kjv')], 'all', () => false)]);
+        return requests.map((request) => [JSON.stringify(request), difference(request)]).filter(([, found]) => found);
       })(arg).catch((error) => [['page', String(error)]]);`, requests);
     assert.deepEqual(differences, []);
   } finally {

@@ -8,3 +8,13 @@ export async function zipFolder(folder, keep = () => true) {
   const names = (await readdir(folder)).filter(keep).sort();
   return makeZip(await Promise.all(names.map(async (name) => ({ name, data: (await readFile(path.join(folder, name), 'utf8')) }))));
 }
+
+// A stand-in for the library's whole Chichewa Bible (nya_usfm.zip): Genesis 4 only, a chapter
+// the built-in sample lacks, carrying the words of the built-in Genesis 3 (the whole text is
+// not at hand). Gives the zip and its USFM.
+export async function chichewaZip() {
+  const genesis = JSON.parse(await readFile('src/bibles/nya.json', 'utf8')).books[0];
+  const verses = genesis.chapters[2].map((verse) => `\\v ${verse.n} ${verse.t.replaceAll('\n', ' ')}`);
+  const usfm = `\\id GEN\n\\toc2 ${genesis.name}\n\\c 4\n\\p\n${verses.join('\n')}\n`;
+  return { zip: makeZip([{ name: '01-GENnya.usfm', data: usfm }]), usfm };
+}

@@ -5,7 +5,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import * as matcher from '../../src/js/search.js';
 import { buildBible } from '../../src/js/usfm.js';
-import { requests, same } from '../support/search-sameness.mjs';
+import { requests, sameness } from '../support/search-sameness.mjs';
 
 const { search, verses, readable, SearchProblem } = matcher;
 
@@ -152,6 +152,6 @@ test('ASCII verses searched the fast way give the same totals, hits and marked p
     const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
     bibles.push({ id: folder, ...buildBible(await Promise.all(files.map((f) => readFile(path.join(place, f), 'utf8'))), {}) });
   }
-  const items = [...verses(bibles, 'all', () => false)];
-  for (const request of requests) assert.equal(same(matcher, items, request), null, JSON.stringify(request));
+  const difference = sameness(matcher, [...verses(bibles, 'all', () => false)]);
+  for (const request of requests) assert.equal(difference(request), null, JSON.stringify(request));
 });

@@ -30,6 +30,17 @@ void write_whole_file(const std::filesystem::path& path, std::string_view bytes)
 // to the disk. When that fails, the new file is removed again.
 void write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
+// How swapping two names went.
+enum class Swap { done, unsupported, missing };
+
+// Swaps the files at `a` and `b` in one step, so nothing can land in between; `unsupported`
+// where the file system cannot (some removable drives), `missing` when either is not there.
+Swap swap_files(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Renames `from` to `to` unless something is at `to`: false then. Where the file system
+// cannot tell in one step, a plain rename.
+bool rename_into_empty_place(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Makes a rename inside `folder` last across a power loss.
 void flush_folder(const std::filesystem::path& folder);
 

@@ -103,6 +103,9 @@ class Desktop : public Services {
   // Builds the window and starts loading its page from `host`, which outlives the window;
   // throws std::runtime_error when it cannot.
   virtual Window& open_window(const WindowSettings& settings, PageHost& host) = 0;
+  // Watches `folder` in place of any folder watched before, and calls `changed` on the main
+  // thread with the name of each file in it that changed; may be called from any thread.
+  virtual void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string& name)> changed) = 0;
   // Takes the single-instance lock for `application_id` (a later launch hands its
   // arguments over and ends), then runs the event loop until the window closes.
   virtual int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) = 0;

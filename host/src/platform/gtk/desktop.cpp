@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "../command_error.h"
+#include "../gio/folder_watch.h"
 #include "../platform.h"
 #include "dialogs.h"
 #include "toolkit.h"
@@ -51,6 +52,13 @@ class GtkDesktop final : public Desktop {
     return *window_;
   }
 
+  void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string&)> changed) override {
+    run_on_main([this, folder, changed = std::move(changed)]() mutable {
+      watch_.reset();  // the old folder first, so its last reports are not mixed in
+      watch_ = std::make_unique<gio::FolderWatch>(folder, std::move(changed));
+    });
+  }
+
   int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) override {
     application_id_ = application_id;
     lifecycle_ = std::move(lifecycle);
@@ -70,6 +78,7 @@ class GtkDesktop final : public Desktop {
     g_signal_connect(app, "command-line", G_CALLBACK(&GtkDesktop::on_command_line), this);
     const int status = g_application_run(G_APPLICATION(app), argc, argv);
     cancel_choices();  // a task waiting on a dialog must not keep the program from ending
+    watch_.reset();
     window_.reset();
     app_ = nullptr;
     return status;
@@ -151,6 +160,7 @@ class GtkDesktop final : public Desktop {
   bool automation_ = false;
   GtkApplication* app_ = nullptr;  // set by the first launch
   std::unique_ptr<gtk::WebWindow> window_;
+  std::unique_ptr<gio::FolderWatch> watch_;
   std::mutex choices_mutex_;
   std::set<std::shared_ptr<Answer>> choices_;  // dialogs waiting for the user
 };

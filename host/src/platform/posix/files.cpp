@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -97,6 +99,21 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes) {
     ::unlink(path.c_str());  // a part-written file would keep a full disk full
     throw;
   }
+}
+
+Swap swap_files(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return Swap::done;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return Swap::unsupported;
+  if (errno == ENOENT) return Swap::missing;
+  fail();
+}
+
+bool rename_into_empty_place(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) fail();
+  if (::rename(from.c_str(), to.c_str()) != 0) fail();
+  return true;
 }
 
 void flush_folder(const std::filesystem::path& folder) {

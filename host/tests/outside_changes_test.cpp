@@ -1,0 +1,110 @@
+// Another program (a sync tool, a second reader on the same drive) changing the reader's
+// store files between the reader's own reads and writes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dispatcher.h"
+#include "file_commands.h"
+#include "reader_files.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+struct Case {
+  std::string what;
+  std::function<void(Reader&, const fs::path& notes)> before;  // the reader's steps and the outside's
+  Json answer;                                                  // of the write of "[mine]"
+  std::string on_disk;                                          // notes.json afterwards; "" for none
+};
+
+TEST(OutsideChanges, AWriteGoesThroughOnlyOverWhatTheReaderLastSaw) {
+  const auto read = [](Reader& reader) { read_reader_file(reader, "notes.json"); };
+  const auto write = [](Reader& reader, const std::string& text) { write_reader_file(reader, "notes.json", text); };
+  const std::vector<Case> cases = {
+      {"a write after a matching read", [&](Reader& r, auto& notes) { write_file(notes, "[base]"), read(r); },
+       nullptr, "[mine]"},
+      {"a write after the reader's own write", [&](Reader& r, auto&) { read(r), write(r, "[one]"); }, nullptr,
+       "[mine]"},
+      {"a file the reader never read", [](Reader&, auto& notes) { write_file(notes, "[theirs]"); }, nullptr, "[mine]"},
+      {"changed after the read",
+       [&](Reader& r, auto& notes) { write_file(notes, "[base]"), read(r), write_file(notes, "[theirs]"); },
+       {{"outside", "[theirs]"}}, "[theirs]"},
+      {"changed to the same size after the reader's write",
+       [&](Reader& r, auto& notes) { read(r), write(r, "[aaaa]"), write_file(notes, "[bbbb]"); },
+       {{"outside", "[bbbb]"}}, "[bbbb]"},
+      {"made outside after the reader found none", [&](Reader& r, auto& notes) { read(r), write_file(notes, "[x]"); },
+       {{"outside", "[x]"}}, "[x]"},
+      {"removed from outside", [&](Reader& r, auto& notes) { write_file(notes, "[base]"), read(r), fs::remove(notes); },
+       {{"outside", nullptr}}, ""},
+      {"rewritten with the very same bytes",
+       [&](Reader& r, auto& notes) { write_file(notes, "[base]"), read(r), write_file(notes, "[base]"); }, nullptr,
+       "[mine]"},
+  };
+  TempFolder temp;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = temp / std::to_string(++n), notes = folder / "notes.json";
+    fs::create_directories(folder);
+    Reader reader({});
+    reader.folder.with([&](fs::path& in_use) { in_use = folder; });
+    c.before(reader, notes);
+    EXPECT_EQ(write_reader_file(reader, "notes.json", "[mine]"), c.answer);
+    EXPECT_EQ(fs::exists(notes) ? read_file(notes) : "", c.on_disk);
+    EXPECT_FALSE(fs::exists(folder / "notes.part"));
+    // A refusal hands over what is there now, so the reader's next write, made from it, goes through.
+    EXPECT_FALSE(changed_outside(reader, "notes.json"));
+    EXPECT_EQ(write_reader_file(reader, "notes.json", "[merged]"), nullptr);
+    EXPECT_EQ(read_file(notes), "[merged]");
+  }
+}
+
+TEST(OutsideChanges, TheFolderCheckSeesOnlyChangesTheReaderDidNotMake) {
+  TempFolder folder;
+  Reader reader({});
+  reader.folder.with([&](fs::path& in_use) { in_use = folder.path; });
+  EXPECT_FALSE(changed_outside(reader, "studies.json"));  // never read: nothing to compare with
+  read_reader_file(reader, "studies.json");
+  write_reader_file(reader, "studies.json", "{}");
+  EXPECT_FALSE(changed_outside(reader, "studies.json"));
+  write_file(folder / "studies.json", "{\"list\":[]}");
+  EXPECT_TRUE(changed_outside(reader, "studies.json"));
+  write_file(folder / "studies.json", "bad \xff");
+  EXPECT_TRUE(changed_outside(reader, "studies.json"));
+  // A damaged file is never written over; the write fails with the reason it cannot be read.
+  try {
+    write_reader_file(reader, "studies.json", "{}");
+    FAIL() << "the write should be refused";
+  } catch (const CommandError& error) {
+    EXPECT_STREQ(error.what(), "stream did not contain valid UTF-8");
+  }
+  EXPECT_EQ(read_file(folder / "studies.json"), "bad \xff");
+}
+
+// The outside program writes in the moment between the last look and the rename.
+TEST(OutsideChanges, AChangeLandingJustBeforeTheRenameIsPutBack) {
+  for (const bool file_there : {true, false}) {
+    SCOPED_TRACE(file_there);
+    TempFolder folder;
+    const fs::path notes = folder / "notes.json";
+    if (file_there) write_file(notes, "[base]");
+    const Found base = file_there ? Found("[base]") : Found();
+    int looks = 0;
+    const auto late_change = [&](const fs::path& at) -> Found {
+      Found there = fs::exists(at) ? Found(read_file(at)) : Found();
+      if (++looks == 1) write_file(notes, "[theirs]");
+      return there;
+    };
+    const auto found = checked_write(notes, "[mine]", [&](const Found& there) { return there == base; }, late_change);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, Found("[theirs]"));
+    EXPECT_EQ(read_file(notes), "[theirs]");
+    EXPECT_FALSE(fs::exists(folder / "notes.part"));
+  }
+}
+
+}  // namespace

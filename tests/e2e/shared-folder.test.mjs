@@ -1,0 +1,151 @@
+// A reader folder that another program also writes (a sync tool bringing another
+// computer's notes, or a second reader on the same drive) in the real window.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtemp, mkdir, writeFile, readFile, rename, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startReader } from '../support/webdriver.mjs';
+
+const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+
+// Application data of its own, so the reader folder holds only what the test puts there.
+async function ownData(env = process.env) {
+  const data = await mkdtemp(path.join(tmpdir(), 'shared-folder-'));
+  return { env: { ...env, XDG_DATA_HOME: data }, folder: path.join(data, 'org.velmora.BibleReader', 'library'), data };
+}
+
+// A second desktop, as on another computer: its own X display and D-Bus session, so a
+// second reader there is not handed over to the first.
+async function secondDesktop() {
+  const root = await mkdtemp(path.join(tmpdir(), 'second-desktop-'));
+  const env = { ...process.env, HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'runtime'),
+    XDG_CONFIG_HOME: path.join(root, 'config'), XDG_CACHE_HOME: path.join(root, 'cache'), XDG_DATA_HOME: path.join(root, 'data') };
+  for (const folder of [env.HOME, env.XDG_CONFIG_HOME, env.XDG_CACHE_HOME]) await mkdir(folder, { recursive: true });
+  await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  const services = path.join(env.XDG_DATA_HOME, 'dbus-1', 'services');
+  await mkdir(services, { recursive: true });
+  // No desktop portal, answered at once, as in tests/support/with-desktop.
+  await writeFile(path.join(services, 'org.freedesktop.portal.Desktop.service'),
+    '[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n');
+  const firstLine = (child, stream) => new Promise((resolve, reject) => {
+    let text = '';
+    stream.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
+    });
+    child.on('exit', () => reject(new Error(`${child.spawnfile} ended`)));
+  });
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  env.DISPLAY = `:${await firstLine(xvfb, xvfb.stdio[3])}`;
+  env.DBUS_SESSION_BUS_ADDRESS = await firstLine(bus, bus.stdout);
+  return {
+    env,
+    async close() {
+      xvfb.kill();
+      bus.kill();
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// Written as a sync tool writes: a temporary file of its own, renamed over the reader's file.
+async function writeFromOutside(folder, name, text) {
+  const temporary = path.join(folder, `.syncing.${name}.tmp`);
+  await writeFile(temporary, text);
+  await rename(temporary, path.join(folder, name));
+}
+
+const note = (id, from, color) => ({ id, updated: new Date().toISOString(), book: 'GEN', chapter: 1, from, to: from, color });
+const colorOf = (from) => `return document.querySelector(".v[data-verse='${from}']")?.dataset.color ?? null`;
+const colorIs = (from, color) => `return document.querySelector(".v[data-verse='${from}']")?.dataset.color === "${color}"`;
+const notesOnDisk = async (folder) => JSON.parse(await readFile(path.join(folder, 'notes.json'), 'utf8'));
+
+async function highlight(reader, from, color) {
+  await reader.script(`document.querySelector(".v[data-verse='${from}']").click()`);
+  await reader.waitFor(`return document.getElementById("cta-verse-${color}") !== null`, 'the verse tools');
+  await reader.script(`document.getElementById("cta-verse-${color}").click()`);
+}
+
+async function waitForNotes(folder, ids) {
+  const until = Date.now() + 20000;
+  for (;;) {
+    const kept = await notesOnDisk(folder).catch(() => []);
+    if (ids.every((id) => kept.some((n) => n.id === id || n.from === id))) return kept;
+    if (Date.now() > until) assert.fail(`notes.json holds ${JSON.stringify(kept)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+test('a note another program adds while the reader runs is kept when the reader then makes one', async () => {
+  const { env, folder, data } = await ownData();
+  const reader = await startReader(binary, { env });
+  try {
+    await reader.waitForPage();
+    const conflict = path.join(folder, 'notes.sync-conflict-20260101-000000-ABCDEFG.json');
+    await writeFile(conflict, 'a sync tool\'s copy');
+    await writeFromOutside(folder, 'notes.json', JSON.stringify([note('from-elsewhere', '2', 'blue')]));
+    await highlight(reader, '1', 'green'); // at once, before the reader could have seen the change
+    const kept = await waitForNotes(folder, ['from-elsewhere', '1']);
+    assert.deepEqual(kept.map((n) => [n.from, n.color]).sort(), [['1', 'green'], ['2', 'blue']]);
+    await reader.waitFor(colorIs('2', 'blue'), 'the note from elsewhere on the page');
+    assert.equal(await reader.script(colorOf('1')), 'green');
+    assert.equal(await readFile(conflict, 'utf8'), 'a sync tool\'s copy');
+  } finally {
+    await reader.quit();
+    await rm(data, { recursive: true, force: true });
+  }
+});
+
+test('a change made elsewhere while the reader only reads shows in the chapter and the open notes panel', async () => {
+  const { env, folder, data } = await ownData();
+  const reader = await startReader(binary, { env });
+  try {
+    await reader.waitForPage();
+    await highlight(reader, '1', 'green');
+    const [own] = await waitForNotes(folder, ['1']);
+    await reader.script('document.getElementById("cta-bar-notes").click()');
+    await reader.waitFor('return document.querySelectorAll("#panel-body .note-entry").length === 1', 'the notes panel');
+    const changed = Date.now();
+    await writeFromOutside(folder, 'notes.json', JSON.stringify([own, { ...note('made-elsewhere', '3', 'blue'), text: 'From the other computer' }]));
+    await reader.waitFor(colorIs('3', 'blue'), 'the change on the page');
+    const shownAfter = Date.now() - changed;
+    await reader.waitFor('return document.querySelectorAll("#panel-body .note-entry").length === 2', 'the change in the panel');
+    assert.equal(await reader.script(colorOf('1')), 'green');
+    console.log(`# shown ${shownAfter} ms after the file changed`);
+  } finally {
+    await reader.quit();
+    await rm(data, { recursive: true, force: true });
+  }
+});
+
+test('two readers on one folder, on two desktops, adding notes in turn keep every note', async () => {
+  const first = await ownData();
+  const desktop = await secondDesktop();
+  const second = await ownData(desktop.env);
+  await mkdir(path.join(second.data, 'org.velmora.BibleReader'), { recursive: true });
+  await writeFile(path.join(second.data, 'org.velmora.BibleReader', 'folder.txt'), first.folder);
+  const readers = [];
+  try {
+    readers.push(await startReader(binary, { env: first.env }));
+    await readers[0].waitForPage();
+    readers.push(await startReader(binary, { env: second.env }));
+    await readers[1].waitForPage();
+    const colors = ['green', 'blue', 'yellow', 'pink', 'orange', 'purple'];
+    for (const [i, color] of colors.entries()) await highlight(readers[i % 2], String(i + 1), color);
+    const kept = await waitForNotes(first.folder, colors.map((_, i) => String(i + 1)));
+    assert.equal(kept.length, colors.length);
+    for (const reader of readers) {
+      for (const [i, color] of colors.entries()) {
+        await reader.waitFor(colorIs(i + 1, color), `verse ${i + 1} in each window`);
+      }
+    }
+  } finally {
+    await Promise.all(readers.map((reader) => reader.quit()));
+    await desktop.close();
+    for (const { data } of [first, second]) await rm(data, { recursive: true, force: true });
+  }
+});
