@@ -218,8 +218,7 @@ const zip = makeZip([
 const adds = Math.max(runs, 5);
 console.log(`\nadding the KJV as a USFM zip (${(zip.length / 1e6).toFixed(1)} MB) ${adds} times over (the floor: unzipping it and parsing the stored package):`);
 await session(notesFolders[0][1], async (reader, resident) => {
-  await reader.run(`const done = arguments[arguments.length - 1];
-    window.benchZip = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)); done(true);`, zip.toString('base64'));
+  await reader.inPage('window.benchZip = Uint8Array.from(atob(arg), (c) => c.charCodeAt(0));', zip.toString('base64'));
   const before = resident();
   const seen = [];
   for (let i = 0; i < adds; i += 1) {

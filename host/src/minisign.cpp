@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_error.h"
 #include "platform/files.h"
 
 namespace velmora::minisign {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const std::string bad_key = "The update key is not a minisign public key.";
 const std::string bad_signature = "The update's signature is not a minisign signature.";

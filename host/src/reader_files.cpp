@@ -13,8 +13,7 @@ std::string os_error_text(const std::error_code& error) {
 }
 
 bool is_reader_file_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 3> fixed = {"settings.json", "notes.json", "studies.json"};
-  if (std::find(fixed.begin(), fixed.end(), name) != fixed.end()) return true;
+  if (std::find(fixed_reader_files.begin(), fixed_reader_files.end(), name) != fixed_reader_files.end()) return true;
   constexpr std::string_view folder = "bibles/", extension = ".json";
   if (name.size() <= folder.size() + extension.size() || !name.starts_with(folder) || !name.ends_with(extension))
     return false;

@@ -1,6 +1,7 @@
 // The reader's own file names, the paths they stand for, and the safe write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,8 +47,11 @@ auto reading(std::string_view name, Read&& read) {
   }
 }
 
-// "settings.json", "notes.json", "studies.json", or "bibles/" + a stem of a-z, 0-9 and "-"
-// + ".json"; exact, with nothing around it.
+// The reader's own files, beside the added Bibles.
+inline constexpr std::array<std::string_view, 3> fixed_reader_files = {"settings.json", "notes.json", "studies.json"};
+
+// One of the fixed reader files, or "bibles/" + a stem of a-z, 0-9 and "-" + ".json"; exact,
+// with nothing around it.
 bool is_reader_file_name(std::string_view name);
 
 // The path `name` stands for inside `folder`, or nothing when the name is not allowed.

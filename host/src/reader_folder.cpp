@@ -106,7 +106,7 @@ bool same_folder(const fs::path& a, const fs::path& b) { return components(a.str
 
 std::vector<std::string> reader_files_present(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const char* name : {"settings.json", "notes.json", "studies.json"}) {
+  for (const std::string_view name : fixed_reader_files) {
     std::error_code error;
     if (fs::exists(folder / name, error)) names.emplace_back(name);
   }

@@ -5,7 +5,7 @@ import { $, el, fill, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
-import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
+import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { chosenWords, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
@@ -215,7 +215,7 @@ export function render({ show, keepScroll } = {}) {
   }
 }
 
-export function applyLook() {
+function applyLook() {
   const root = document.documentElement;
   root.dataset.theme = settings.theme === 'auto' ? (darkScheme.matches ? 'dark' : 'light') : settings.theme;
   root.dataset.font = settings.font;
@@ -232,7 +232,7 @@ export function refresh() {
   render({ keepScroll: true });
 }
 
-export function neighbour(by) {
+function neighbour(by) {
   const books = library.get(settings.main).books;
   const i = books.findIndex((book) => book.code === settings.at.book);
   if (i < 0) return null;
@@ -260,7 +260,7 @@ const wordRules = new Set();
 let painted = [];
 
 // `noted`: the chapter's notes, looked up once for the whole drawing.
-export function paintWords(noted) {
+function paintWords(noted) {
   for (const name of painted) CSS.highlights.delete(name);
   painted = [];
   const byColor = new Map();
@@ -283,7 +283,7 @@ export function paintWords(noted) {
   painted.push('noted');
 }
 
-export function closeTools() {
+function closeTools() {
   open = null;
   tools.hidden = true;
   tools.parentElement.hidden = true; // the landmark around them, only while they show
@@ -378,7 +378,7 @@ function toolsBar(place, note) {
   ];
 }
 
-export async function copy(place, status) {
+async function copy(place, status) {
   let text;
   if (place.words) {
     const id = place.words.bible;
@@ -399,14 +399,14 @@ export async function copy(place, status) {
   }
 }
 
-export function wordsAt(verse, x, y) {
+function wordsAt(verse, x, y) {
   const position = document.caretPositionFromPoint?.(x, y);
   if (!position || !verse.contains(position.offsetNode)) return null;
   return chapterNotes().find((note) => note.words?.bible === verse.dataset.bible &&
     rangesOf(note, verseNode).some((range) => range.isPointInRange(position.offsetNode, position.offset))) ?? null;
 }
 
-export function pick(verse, event) {
+function pick(verse, event) {
   const n = verse.dataset.verse;
   if (event?.shiftKey && open && !open.words) {
     const ends = [open.from, open.to, n].sort((a, b) => number(a) - number(b));
@@ -429,7 +429,7 @@ export function pick(verse, event) {
   openTools(shortest ?? { from: n });
 }
 
-export function studyNote(n) {
+function studyNote(n) {
   if (!settings.notes) return undefined;
   const key = `${settings.at.book}.${settings.at.chapter}.${n}`;
   for (const id of shownIds()) {
@@ -439,7 +439,7 @@ export function studyNote(n) {
   return undefined;
 }
 
-export function noteButton(n, holder) {
+function noteButton(n, holder) {
   const id = `study-${n}`;
   const press = (event) => {
     const pressed = event.currentTarget;
@@ -459,7 +459,7 @@ export function noteButton(n, holder) {
     icon('info'), 'Study note');
 }
 
-export function myNotes(n, noted) {
+function myNotes(n, noted) {
   return noted.filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
     note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, `${label(note)} `),
     note.text));
@@ -484,7 +484,7 @@ export function showPanel(view, title, ...content) {
 
 // Registers how the view just shown builds itself again when what it shows changes; a view
 // that holds the reader's typing registers none.
-export function rebuildOnChange(rebuild) {
+function rebuildOnChange(rebuild) {
   rebuildPanel = rebuild;
 }
 
@@ -535,7 +535,7 @@ function followChanges() {
   library.addEventListener('change', redraw);
 }
 
-export function closePanel() {
+function closePanel() {
   const target = $(PANEL_BUTTONS[panelView] ?? 'query');
   const focusInside = $('panel').contains(document.activeElement);
   panelView = null;
@@ -545,7 +545,7 @@ export function closePanel() {
   if (focusInside) target.focus();
 }
 
-export function openPicker(code) {
+function openPicker(code) {
   const dialog = $('picker');
   const main = library.get(settings.main);
   const book = code && main.books.find((b) => b.code === code);
@@ -564,7 +564,7 @@ export function openPicker(code) {
           }
         },
       }, b.name)))];
-    const isNew = (b) => BOOK_CODES.indexOf(b.code) >= FIRST_NEW_TESTAMENT;
+    const isNew = (b) => isNewTestament(b.code);
     dialog.replaceChildren(el('header', null, el('h2', { id: 'picker-title' }, 'Choose a book'), close),
       el('div', { class: 'body' }, group('Old Testament', main.books.filter((b) => !isNew(b))), group('New Testament', main.books.filter(isNew))));
   } else {
@@ -583,7 +583,7 @@ export function openPicker(code) {
   (body.querySelector('[aria-pressed="true"]') ?? body.querySelector('button'))?.focus();
 }
 
-export function onKey(event) {
+function onKey(event) {
   if (document.querySelector('dialog[open]')) return;
   if (event.key === 'Escape') {
     if (open) {
@@ -604,7 +604,7 @@ export function onKey(event) {
 }
 
 // Adds the Bible files chosen in the hidden file input and says how it went.
-export async function addBible(input) {
+async function addBible(input) {
   const files = [...input.files];
   if (!files.length) return;
   $('bibles').close();
@@ -686,7 +686,7 @@ function listen() {
 }
 
 // Study and backup files, chosen with the hidden chooser or opened with the running reader.
-export async function openFile(input) {
+async function openFile(input) {
   const [file] = input.files;
   if (!file) return;
   const text = await file.text();
@@ -748,7 +748,7 @@ function drawFirst() {
   if (replaced) say('A Bible you chose could not be opened, so a built-in Bible is shown in its place. You can choose another in Settings.', true);
 }
 
-export async function begin() {
+async function begin() {
   try {
     loadReadingFaces();
     const start = await host.start();

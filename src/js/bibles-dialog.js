@@ -5,6 +5,7 @@ import { $, el, icon, button, outside, megabytes, say, ENGLISH } from './dom.js'
 import { ui } from './ui.js';
 import { langTag, library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
+import { fold } from './search.js';
 import { settings } from './store.js';
 
 const SHOWN = 60;
@@ -23,8 +24,8 @@ let catalog;
 const working = new Map();
 const failed = new Map();
 
-// The form all matching uses: lower case, accents dropped.
-const plain = (text) => text.toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+// The form all matching uses: lower case, accents and apostrophes dropped, as in searches.
+const plain = (text) => fold(text, false);
 
 const searchText = (row) => {
   row.search ??= plain([row.language, row.native, row.name, row.title, row.id].join(' '));

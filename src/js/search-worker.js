@@ -1,9 +1,6 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
 import { search, verses, inArea, comparedForm, asciiOnly, SearchProblem } from './search.js';
-import { BOOK_CODES, FIRST_NEW_TESTAMENT } from './usfm.js';
-
-const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
-const isNew = (code) => newTestament.has(code);
+import { isNewTestament } from './usfm.js';
 
 // Per Bible id: its verse items, and per form their compared texts and whether each is
 // ASCII only, made when first needed. A built-in Bible is fetched and an added one's file
@@ -11,7 +8,7 @@ const isNew = (code) => newTestament.has(code);
 // entry is the promise of it.
 const copies = new Map();
 
-const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNew)], texts: new Map() });
+const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNewTestament)], texts: new Map() });
 
 async function load(id, file) {
   if (file) return copyOf(JSON.parse(await file.text()));
@@ -38,7 +35,7 @@ function searchBibles(request, page, ids) {
     if (!copy) continue;
     const compared = textsOf(copy, form);
     copy.items.forEach((item, i) => {
-      if (!inArea(item.book, request.area, isNew)) return;
+      if (!inArea(item.book, request.area, isNewTestament)) return;
       items.push(item);
       texts.push(compared.texts[i]);
       plain.push(compared.plain[i]);

@@ -7,7 +7,7 @@ const apostropheLike = /[\u02BC\u2019\u2018\u0060\u00B4]/g;
 // The apostrophe-like characters become apostrophes and apostrophes go, so all of them go.
 const unfolded = /[\u0300-\u036F'\u02BC\u2019\u2018\u0060\u00B4]/g;
 
-const fold = (text, capitals) => (capitals ? text : text.toLowerCase()).normalize('NFD').replace(unfolded, '');
+export const fold = (text, capitals) => (capitals ? text : text.toLowerCase()).normalize('NFD').replace(unfolded, '');
 const straighten = (text) => text.replace(apostropheLike, "'");
 const ascii = /^[\x00-\x7F]*$/;
 

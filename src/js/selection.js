@@ -52,10 +52,6 @@ function spanOf(place, verseNode) {
   return { range, first, last };
 }
 
-export function rangeOf(place, verseNode) {
-  return spanOf(place, verseNode)?.range ?? null;
-}
-
 // The same place as one range per verse, over the verse's letters only: side by side the
 // rows between hold the other Bible's cells, and painting one range would colour them too.
 export function rangesOf(place, verseNode) {

@@ -2,7 +2,7 @@
 // notes and the studies. Every change changes memory at once and queues a write of the
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
-import { BOOK_CODES, isUsable } from './usfm.js';
+import { BOOK_CODES, isObject, isUsable } from './usfm.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
 import { mergeById, mergeKeys, threeWay } from './merge.js';
 
@@ -13,7 +13,6 @@ const defaults = () => ({
 
 const now = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
-const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
 
 // Raises "change" after every change, its detail naming what changed: { what: 'settings' },

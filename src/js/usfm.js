@@ -9,6 +9,8 @@ export const BOOK_CODES = [
   'TIT', 'PHM', 'HEB', 'JAS', '1PE', '2PE', '1JN', '2JN', '3JN', 'JUD', 'REV',
 ];
 export const FIRST_NEW_TESTAMENT = 39;
+const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
+export const isNewTestament = (code) => newTestament.has(code);
 
 const noBooks = 'No Bible books were found in that file.';
 
@@ -249,7 +251,7 @@ export function countVerses(bible) {
   return count;
 }
 
-const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+export const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 // Headings are section headings (text) or descriptive titles ({ d: text }).
 const isHeading = (heading) => typeof heading === 'string' || (isObject(heading) && typeof heading.d === 'string');

@@ -24,6 +24,15 @@ before(async () => {
   await page.evaluate(async () => {
     window.selection = await import('/src/js/selection.js');
     window.verseNode = (n, bible) => document.querySelector(`.v[data-verse="${n}"][data-bible="${bible}"]`);
+    // A saved place drawn back as one range, from the start of its first verse's piece to the end of its last.
+    window.wholeRange = (place) => {
+      const pieces = window.selection.rangesOf(place, window.verseNode);
+      if (!pieces.length) return null;
+      const range = document.createRange();
+      range.setStart(pieces[0].startContainer, pieces[0].startOffset);
+      range.setEnd(pieces.at(-1).endContainer, pieces.at(-1).endOffset);
+      return range;
+    };
     // Where the mouse must be for the caret to land at the "|" of a marked text in a verse,
     // or, for "after", in the space that follows the verse.
     window.spot = (n, bible, marked) => {
@@ -69,7 +78,7 @@ async function drag(from, to, bible = from[1]) {
   if (place?.words) {
     const again = await page.evaluate(({ place, bible }) => {
       getSelection().removeAllRanges();
-      getSelection().addRange(window.selection.rangeOf(place, window.verseNode));
+      getSelection().addRange(window.wholeRange(place));
       return window.selection.chosenWords(document.getElementById('page'), bible);
     }, { place, bible });
     assert.deepEqual(again, place, 'drawn back');
@@ -128,7 +137,7 @@ test('side by side, a drag that starts in the left column stays in the left Bibl
 
 test('a saved place is drawn back clamped to the verse, or not at all', async () => {
   const drawn = await page.evaluate(() => {
-    const draw = (from, to, words) => window.selection.rangeOf({ from, to, words }, window.verseNode)?.toString() ?? null;
+    const draw = (from, to, words) => window.wholeRange({ from, to, words })?.toString() ?? null;
     return [
       draw('4', '4', { bible: 'nya', start: 12, end: 999 }),
       draw('1', '9', { bible: 'nya', start: 0, end: 3 }),

@@ -1,16 +1,14 @@
 // Serves a folder on a free loopback port, as the page is served in the browser preview.
 import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.json': 'application/json',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-};
+// The content types the host serves the page's files with, read from its own table.
+const hostTable = readFileSync(new URL('../../host/src/page_files.cpp', import.meta.url), 'utf8');
+const types = Object.fromEntries([...hostTable.matchAll(/\{"(\.[a-z0-9]+)", "([^"]+)"\}/g)]
+  .map(([, extension, type]) => [extension, type]));
+if (!types['.js']) throw new Error('The host\'s table of content types was not found.');
 
 export async function serveFolder(folder) {
   const root = path.resolve(folder);
