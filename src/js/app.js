@@ -307,12 +307,45 @@ export function openTools(target, focus) {
   if (focus) $(focus)?.focus();
 }
 
+// The verse tools for `place` and its note: highlight colours, the note form and the buttons.
 function toolsBar(place, note) {
+  // Saves the change to the note, which draws the chapter again, and opens the tools again.
   const apply = (focus, change) => {
     notes.save(place, change);
     openTools(place, focus);
   };
+  const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
+  // Live, but not a status: a status's words are not the button's name in Chromium.
+  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
+  return [
+    el('span', { class: 'ref', lang: library.look(settings.main).lang }, label(place)),
+    highlightSwatches(note, apply),
+    nextVerseButton(place),
+    button('cta-verse-note', 'Note', () => {
+      form.hidden = !form.hidden;
+      if (!form.hidden) $('note').focus();
+    }, { icon: 'square-pen', class: 'btn' }),
+    button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
+      { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
+    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
+    button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
+    el('button', {
+      class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
+      onclick: () => {
+        const first = place.from;
+        closeTools();
+        getSelection()?.removeAllRanges();
+        verseNode(first)?.focus();
+      },
+    }, icon('x')),
+    form,
+  ];
+}
+
+// The colours a note can take (the fixed ones, then the reader's own) and the chooser of a new one.
+function highlightSwatches(note, apply) {
   const choose = (color, focus) => {
+    // the note's save right after draws the chapter with both
     if (isCustom(color)) drawingItself(() => settings.save({ colors: remember(settings.colors, color) }));
     apply(focus, { color: note.color === color ? null : color });
   };
@@ -337,45 +370,29 @@ function toolsBar(place, note) {
       else chooser.click();
     },
   }, el('i', null, icon('plus'))), chooser);
+  return el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
+    COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn);
+}
 
+// Takes the next verse into whole verses; nothing for words or after the chapter's last verse.
+function nextVerseButton(place) {
   const next = !place.words && library.chapter(settings.main, place.book, place.chapter).find((v) => number(v.n) > number(place.to));
+  return next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
+    { icon: 'plus', class: 'btn', title: 'Include the next verse' });
+}
+
+// The hidden form that writes the note's text; `save` takes the text written.
+function noteForm(note, save) {
   const noteText = el('textarea', { id: 'note', class: 'text-input', rows: '3' });
   noteText.value = note.text ?? '';
   const form = el('form', {
     class: 'note-form', hidden: true,
-    onsubmit: (event) => { event.preventDefault(); apply('cta-verse-note', { text: noteText.value.trim() }); },
+    onsubmit: (event) => { event.preventDefault(); save(noteText.value.trim()); },
   }, el('label', { for: 'note' }, 'My note'), noteText,
   el('div', { class: 'actions' },
     el('button', { class: 'btn solid', type: 'submit', id: 'cta-note-save' }, 'Save note'),
     button('cta-note-cancel', 'Cancel', () => { form.hidden = true; $('cta-verse-note').focus(); })));
-  // Live, but not a status: a status's words are not the button's name in Chromium.
-  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
-
-  return [
-    el('span', { class: 'ref', lang: library.look(settings.main).lang }, label(place)),
-    el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
-      COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn),
-    next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
-      { icon: 'plus', class: 'btn', title: 'Include the next verse' }),
-    button('cta-verse-note', 'Note', () => {
-      form.hidden = !form.hidden;
-      if (!form.hidden) noteText.focus();
-    }, { icon: 'square-pen', class: 'btn' }),
-    button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
-      { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
-    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
-    button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
-    el('button', {
-      class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
-      onclick: () => {
-        const first = place.from;
-        closeTools();
-        getSelection()?.removeAllRanges();
-        verseNode(first)?.focus();
-      },
-    }, icon('x')),
-    form,
-  ];
+  return form;
 }
 
 async function copy(place, status) {
@@ -624,7 +641,20 @@ function togglePanel(view, openView) {
   else openView();
 }
 
-function listen() {
+// Wires every control of the page to what it does.
+function takePresses() {
+  takeBarPresses();
+  takeVersePresses();
+  for (const dialog of document.querySelectorAll('dialog')) {
+    dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
+  }
+  document.addEventListener('keydown', onKey);
+  darkScheme.addEventListener('change', applyLook);
+  takeSharedFiles();
+}
+
+// The bar, the panel's close button, the search box and the Bible file chooser.
+function takeBarPresses() {
   $('cta-bar-previous').addEventListener('click', () => { const to = neighbour(-1); if (to) go(to); });
   $('cta-bar-next').addEventListener('click', () => { const to = neighbour(1); if (to) go(to); });
   $('cta-bar-place').addEventListener('click', () => openPicker());
@@ -644,9 +674,10 @@ function listen() {
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
-  for (const dialog of document.querySelectorAll('dialog')) {
-    dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
-  }
+}
+
+// Clicks, keys and dragged selections on the verses of the chapter.
+function takeVersePresses() {
   // Shift pressed while whole verses are open extends the run of verses (pick); WebKit would
   // also extend the text selection from the last click, which must not turn into chosen words.
   let runOfVerses = false;
@@ -680,9 +711,6 @@ function listen() {
     pick(event.target);
     if (!tools.hidden) tools.querySelector('button')?.focus();
   });
-  document.addEventListener('keydown', onKey);
-  darkScheme.addEventListener('change', applyLook);
-  listenForSharedFiles();
 }
 
 // Study and backup files, chosen with the hidden chooser or opened with the running reader.
@@ -694,7 +722,7 @@ async function openFile(input) {
   openSharedText(text);
 }
 
-function listenForSharedFiles() {
+function takeSharedFiles() {
   $('shared-file').addEventListener('change', (event) => openFile(event.currentTarget));
   host.onSharedFile((file) => openSharedText(file.text));
 }
@@ -703,7 +731,7 @@ function listenForSharedFiles() {
 
 Object.assign(ui, {
   at,
-  shown: shownIds,
+  shownBibles: shownIds,
   label,
   bookName,
   passage,
@@ -763,7 +791,7 @@ async function begin() {
     trouble.damaged = (error) => say(errorText(error), true);
     drawFirst();
     followChanges();
-    listen(); // only a page that started takes presses, so a failed start writes nothing
+    takePresses(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);
     // A quiet look for a newer version; one that fails waits for the next start.
     if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});

@@ -38,8 +38,8 @@ export function langTag(code) {
 
 const notPackage = 'That file could not be read as a Bible package.';
 
-// Cut by characters, never through the middle of one.
-const cut = (text, length) => [...text].slice(0, length).join('');
+// Cut by characters (code points), never through the middle of one.
+const cutCharacters = (text, length) => [...text].slice(0, length).join('');
 
 // Host failures arrive as plain message strings; callers get errors either way.
 const asError = (error) => (error instanceof Error ? error : new Error(String(error)));
@@ -69,7 +69,7 @@ async function fromUsfm(files, known) {
   const { notice, books } = await convert(files);
   const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
-  const copyright = page ? cut((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
+  const copyright = page ? cutCharacters((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
   return { format: 1, name, ...known, copyright, books };
 }
 
@@ -94,7 +94,7 @@ export function storedForm(bible) {
     format: 1,
     id: `added-${slug(text('id', name))}`,
     name,
-    short: cut(text('short', name), 60),
+    short: cutCharacters(text('short', name), 60),
     lang: text('lang'),
     ...(bible.dir === 'rtl' && { dir: 'rtl' }),
     copyright: text('copyright'),

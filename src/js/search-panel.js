@@ -137,7 +137,7 @@ export function openSearch({ start = true } = {}) {
   const { match, whole, capitals, area } = state;
   const request = { text, match, whole, capitals, area };
   const inNotes = area === 'notes';
-  const source = inNotes ? { items: noteItems() } : { ids: ui.shown() };
+  const source = inNotes ? { items: noteItems() } : { ids: ui.shownBibles() };
   const several = !inNotes && source.ids.length > 1;
   let listed = 0;
 

@@ -34,18 +34,18 @@ const FOLDER_MESSAGES = {
 const RECORDED = 'Buku Lopatulika ndilo Mau a Mulungu';
 
 // The first group of the panel last built, so a rebuild knows whether it is still on show.
-let shown = null;
+let firstGroup = null;
 
 // Builds the panel again; while it is already on show its scroll place is kept, and the
 // focus goes back, without scrolling, to the control of that id.
 function rebuild(focus) {
   const body = $('panel-body');
-  const onShow = shown?.isConnected && $('panel').classList.contains('is-open');
+  const onShow = firstGroup?.isConnected && $('panel').classList.contains('is-open');
   const top = onShow ? body.scrollTop : 0;
-  const groups = [bibleChoices(), reading(), yourBibles(), yourFiles(), updates(), listen(), aboutGroup()];
+  const groups = [bibleChoices(), reading(), yourBibles(), yourFiles(), updates(), listenGroup(), aboutGroup()];
   ui.showPanel('settings', 'Settings', groups);
   ui.rebuildOnChange(rebuild);
-  shown = groups[0];
+  firstGroup = groups[0];
   body.scrollTop = top;
   if (focus) $(focus)?.focus({ preventScroll: true });
 }
@@ -124,7 +124,7 @@ function reading() {
     textSize(),
     choices('font', 'Lettering', FONTS),
     choices('theme', 'Colors', THEMES, 'choices two-by-two'),
-    ui.shown().length === 1 && toggle('lines', 'One verse per line', 'Start every verse on a new line'));
+    ui.shownBibles().length === 1 && toggle('lines', 'One verse per line', 'Start every verse on a new line'));
 }
 
 async function removeBible(id, name) {
@@ -273,7 +273,7 @@ function updates() {
     ]);
 }
 
-function listen() {
+function listenGroup() {
   const { book, chapter } = ui.at();
   return group('Listen in Chichewa', null,
     outside(`${audioBible.address}/audio-bible/1068/${book}.${chapter}.BLP-2018`,

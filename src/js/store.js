@@ -459,10 +459,11 @@ function utf8Length(text) {
 }
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
-const cut = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
+// Cut by UTF-16 units; anything but text is ''.
+const cutUnits = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
 const isId = (value) => typeof value === 'string' && /^[A-Za-z0-9-]{4,64}$/.test(value);
 const cleanId = (value) => (isId(value) ? value : newId());
-const cleanUpdated = (value) => cut(value, 40) || now();
+const cleanUpdated = (value) => cutUnits(value, 40) || now();
 const asList = (value) => (Array.isArray(value) ? value : []);
 const asNumber = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
 const verseText = (value) => (value === undefined || value === null ? '' : String(value).slice(0, 8));
@@ -480,17 +481,17 @@ function cleanPlace(raw) {
 export function cleanNote(raw) {
   if (!isObject(raw)) return null;
   const note = { id: cleanId(raw.id), updated: cleanUpdated(raw.updated) };
-  if (cut(raw.book, Infinity)) {
+  if (cutUnits(raw.book, Infinity)) {
     const place = cleanPlace(raw);
     if (!place?.from) return null;
     Object.assign(note, place);
     if (isObject(raw.words)) {
       const { bible, start, end, quote } = raw.words;
-      note.words = { bible: cut(bible, 80), start: asNumber(start), end: asNumber(end), quote: cut(quote, 20000) };
+      note.words = { bible: cutUnits(bible, 80), start: asNumber(start), end: asNumber(end), quote: cutUnits(quote, 20000) };
     }
   }
-  const title = cut(raw.title, 200);
-  const text = cut(raw.text, 20000);
+  const title = cutUnits(raw.title, 200);
+  const text = cutUnits(raw.text, 20000);
   const color = cleanColor(raw.color);
   if (title) note.title = title;
   if (text) note.text = text;
@@ -502,17 +503,17 @@ export function cleanNote(raw) {
 const noStudy = 'That file does not contain a Bible study.';
 
 export function cleanStudy(raw) {
-  if (!isObject(raw) || cut(raw.title, Infinity).trim() === '') throw new Error(noStudy);
+  if (!isObject(raw) || cutUnits(raw.title, Infinity).trim() === '') throw new Error(noStudy);
   const steps = asList(raw.steps).slice(0, 200).filter(isObject).map((step) => ({
-    title: cut(step.title, 200),
+    title: cutUnits(step.title, 200),
     passages: asList(step.passages).slice(0, 40).map(cleanPlace).filter(Boolean),
-    text: cut(step.text, 20000),
-    question: cut(step.question, 2000),
+    text: cutUnits(step.text, 20000),
+    question: cutUnits(step.question, 2000),
   }));
   if (!steps.length) throw new Error(noStudy);
   return {
-    id: cleanId(raw.id), updated: cleanUpdated(raw.updated), title: cut(raw.title, 200), by: cut(raw.by, 200),
-    about: cut(raw.about, 20000), steps,
+    id: cleanId(raw.id), updated: cleanUpdated(raw.updated), title: cutUnits(raw.title, 200), by: cutUnits(raw.by, 200),
+    about: cutUnits(raw.about, 20000), steps,
   };
 }
 
@@ -530,7 +531,7 @@ export const backupFile = (bibles) => exchangeText({
 function cleanAnswer(raw) {
   const record = isObject(raw) ? raw : {};
   const steps = Object.entries(isObject(record.steps) ? record.steps : {}).map(([step, entry]) =>
-    [step, { text: cut(entry?.text, 20000), done: entry?.done === true }]);
+    [step, { text: cutUnits(entry?.text, 20000), done: entry?.done === true }]);
   return { at: asNumber(record.at), steps: Object.fromEntries(steps) };
 }
 
@@ -551,7 +552,7 @@ function cleanBackup(raw) {
     // Answers are kept under study ids, so a key no study could have is left out.
     answers: Object.fromEntries(Object.entries(isObject(shared.answers) ? shared.answers : {})
       .filter(([id]) => isId(id)).map(([id, answer]) => [id, cleanAnswer(answer)])),
-    bibles: asList(raw.bibles).map((bible) => ({ id: cut(bible?.id, 80), name: cut(bible?.name, 200) })),
+    bibles: asList(raw.bibles).map((bible) => ({ id: cutUnits(bible?.id, 80), name: cutUnits(bible?.name, 200) })),
   };
 }
 
