@@ -87,3 +87,47 @@ for (const theme of ['light', 'malawi-light', 'malawi-medium', 'malawi']) {
     await closeChecked(page);
   });
 }
+
+// WCAG's contrast ratio of two colours the page paints, each laid over the ones before it.
+const contrasts = (page, pairs) => page.evaluate((asked) => {
+  const canvas = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+  const probe = document.body.appendChild(document.createElement('i'));
+  const painted = (value) => {
+    probe.style.color = value;
+    return getComputedStyle(probe).color;
+  };
+  const luminance = (layers) => {
+    canvas.clearRect(0, 0, 1, 1);
+    for (const layer of layers) {
+      canvas.fillStyle = painted(layer);
+      canvas.fillRect(0, 0, 1, 1);
+    }
+    const channel = (c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+    const [r, g, b] = [...canvas.getImageData(0, 0, 1, 1).data].map((c) => channel(c / 255));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratios = asked.map(([front, back]) => {
+    const [light, dark] = [luminance(front), luminance(back)].sort((a, b) => b - a);
+    return Math.floor(((light + 0.05) / (dark + 0.05)) * 100) / 100;
+  });
+  probe.remove();
+  return ratios;
+}, pairs);
+
+test('verse numbers on highlights, the open verse\'s line on green and the edges of fields are clear in every theme', async () => {
+  const page = await preview.open();
+  const own = 'color-mix(in srgb, #e05a9c var(--custom-mix), transparent)'; // the reader's own pink
+  const marks = ['yellow', 'orange', 'pink', 'purple', 'blue', 'green', 'gray'].map((name) => [`var(--mark-${name})`]);
+  const wanted = [
+    ...[...marks, [own]].map((mark) => [['var(--canvas)', 'var(--number-on-mark)'], ['var(--canvas)', ...mark], 4.5, `number on ${mark.at(-1)}`]),
+    [['var(--canvas)', 'var(--focus)'], ['var(--canvas)', 'var(--mark-green)'], 3, 'open line on green'],
+    ...['canvas', 'raised', 'surface'].map((back) => [['var(--edge)'], [`var(--${back})`], 3, `edge on ${back}`]),
+  ];
+  for (const theme of ['light', 'sepia', 'dark', 'malawi-light', 'malawi-medium', 'malawi']) {
+    await page.evaluate((name) => { document.documentElement.dataset.theme = name; }, theme);
+    const ratios = await contrasts(page, wanted.map(([front, back]) => [front, back]));
+    const short = wanted.filter((pair, i) => ratios[i] < pair[2]).map((pair) => `${pair[3]}: ${ratios[wanted.indexOf(pair)]}`);
+    assert.deepEqual(short, [], theme);
+  }
+  await closeChecked(page);
+});
