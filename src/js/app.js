@@ -613,8 +613,12 @@ function onKey(event) {
   } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
     event.preventDefault();
     $('query').select();
+  } else if (event.key === 'F6') {
+    event.preventDefault();
+    nextRegion(event.shiftKey ? -1 : 1);
   } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
-    !document.activeElement?.closest('input, textarea, select')) {
+    page.contains(document.activeElement)) {
+    // only on the page: on a button of the bar or the panel the keys are the button's
     const to = neighbour(event.key === 'ArrowLeft' ? -1 : 1);
     if (to) go(to);
   }
@@ -636,9 +640,33 @@ async function addBible(input) {
   input.value = '';
 }
 
+// F6 moves between the bar, the page and the open panel, as in a browser.
+function nextRegion(by) {
+  const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, page]];
+  if (panelView) regions.push([$('panel'), $('panel-title')]);
+  const here = regions.findIndex(([region]) => region.contains(document.activeElement));
+  regions[(here + by + regions.length) % regions.length][1].focus();
+}
+
+// A panel opened from the bar takes the focus; closing it gives the focus back to its button.
 function togglePanel(view, openView) {
-  if (panelView === view) closePanel();
-  else openView();
+  if (panelView === view) {
+    closePanel();
+    return;
+  }
+  openView();
+  if (!$('panel').contains(document.activeElement)) $('panel-title').focus();
+}
+
+// The page scrolls a focused verse or button out from under the verse tools and the Bible names.
+function keepClear(element) {
+  const box = element.getBoundingClientRect();
+  const heads = page.querySelector('.heads');
+  const top = Math.max(page.getBoundingClientRect().top, heads?.getBoundingClientRect().bottom ?? 0);
+  const bottom = tools.hidden ? page.getBoundingClientRect().bottom : tools.getBoundingClientRect().top;
+  const margin = 8;
+  if (box.bottom > bottom - margin) page.scrollTop += Math.min(box.bottom - bottom + margin, box.top - top - margin);
+  else if (box.top < top + margin) page.scrollTop -= top + margin - box.top;
 }
 
 // Wires every control of the page to what it does.
@@ -670,7 +698,7 @@ function takeBarPresses() {
     event.preventDefault();
     const place = findReference($('query').value, ui.bibles());
     if (place) go(place);
-    else openSearch();
+    else openSearch({ focusHit: true });
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
@@ -705,6 +733,8 @@ function takeVersePresses() {
     const verse = event.target.closest?.('.v');
     if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
   });
+  // Only a focus the keys moved: a click must not scroll the page under the pointer.
+  page.addEventListener('focusin', (event) => { if (event.target !== page && event.target.matches(':focus-visible')) keepClear(event.target); });
   page.addEventListener('keydown', (event) => {
     if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
     event.preventDefault();

@@ -146,7 +146,7 @@ function showStep(study, index) {
   ui.showPanel('studies', `Step ${index + 1} of ${count}`,
     button('cta-step-cover', study.title, () => cover(study), { icon: 'chevron-left', class: 'btn back' }),
     el('progress', { max: count, value: index + 1, 'aria-label': 'Progress' }),
-    step.title && el('h3', null, step.title),
+    step.title && el('h3', { id: 'step-title', tabindex: '-1' }, step.title),
     step.passages.map(passageView),
     step.text && el('p', { class: 'text' }, step.text),
     el('div', { class: 'field' }, el('label', { for: 'answer' }, step.question || 'My thoughts'), answer,
@@ -155,6 +155,7 @@ function showStep(study, index) {
       button('cta-step-previous', 'Back', () => showStep(study, index - 1), { disabled: index === 0 }),
       button('cta-step-next', last ? 'Finish' : 'Next', next, { class: 'btn solid' })));
   if (step.passages.length) ui.go(step.passages[0], { keepPanel: true });
+  ($('step-title') ?? $('panel-title')).focus(); // where the step begins, not lost on the page
 }
 
 function addPassage({ book, chapter, from, to }) {

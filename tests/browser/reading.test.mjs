@@ -21,6 +21,7 @@ test('chapters follow each other across books, and the ends have no step', async
   await inPage(page, (m) => m.app.go({ book: 'EXO', chapter: 1 }));
   await page.click('#cta-bar-previous');
   assert.equal((await state(page)).place, 'Genesis 50');
+  await page.focus('#page'); // the chapter keys are the page's
   await page.keyboard.press('ArrowRight');
   assert.equal((await state(page)).place, 'Exodus 1');
   await inPage(page, (m) => m.app.go({ book: 'REV', chapter: 22 }));
