@@ -140,23 +140,38 @@ for (const [name, env] of notesFolders) {
         await drain();
       }
       return out;`, runs);
-    const panel = await reader.inPage(`${DRAWN}
-      let start = performance.now();
-      let frame = drawn();
-      document.getElementById('cta-bar-notes').click();
-      await frame;
-      const open = performance.now() - start;
-      const entries = document.querySelectorAll('#panel-body .note-entry').length;
-      const input = document.getElementById('notes-find');
-      start = performance.now();
-      frame = drawn();
-      if (input) {
-        input.value = 'g';
-        input.dispatchEvent(new Event('input'));
-      }
-      await frame;
-      return { open, letter: performance.now() - start, entries };`).catch((error) => ({ failed: error.message.slice(0, 80) }));
-    const opened = panel.failed ? `did not finish (${panel.failed})` : `${ms(panel.open).padStart(7)}, first letter ${ms(panel.letter).padStart(7)}`;
+    // Opened, a letter typed into its filter and emptied again, round after round (the panel
+    // stays open after the last, for the memory figure): the first letter of all also makes
+    // the notes' search texts.
+    const panel = [];
+    for (let i = 0; i < runs; i += 1) {
+      const round = await reader.inPage(`${DRAWN}
+        const filter = async (text) => {
+          const input = document.getElementById('notes-find');
+          const start = performance.now();
+          const frame = drawn();
+          if (input) {
+            input.value = text;
+            input.dispatchEvent(new Event('input'));
+          }
+          await frame;
+          return performance.now() - start;
+        };
+        const start = performance.now();
+        const frame = drawn();
+        document.getElementById('cta-bar-notes').click();
+        await frame;
+        const open = performance.now() - start;
+        const letter = await filter('g');
+        await filter('');
+        if (arg) document.getElementById('cta-bar-notes').click();
+        return { open, letter };`, i < runs - 1).catch(() => null); // the driver gives up on a script after 30 s
+      if (!round) break;
+      panel.push(round);
+    }
+    const opened = panel.length < runs ? 'did not finish within 30 s'
+      : `${ms(median(panel.map((round) => round.open))).padStart(7)}, first letter ${ms(panel[0].letter).padStart(7)}` +
+        (runs > 1 ? ` (then ${ms(median(panel.slice(1).map((round) => round.letter)))})` : '');
     console.log(`  ${name.padEnd(26)} panel ${opened}, web process ${mib(resident())}` +
       `   add a note ${ms(median(changes.added))} drawn / ${ms(median(changes.disk))} on disk   highlight ${ms(median(changes.highlight))} drawn`);
   });

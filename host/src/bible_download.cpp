@@ -22,7 +22,7 @@ bool is_id_character(char c) {
 // Gathers the body, reporting each piece, and stops as soon as it passes the limit.
 class Gatherer final : public platform::HttpsReceiver {
  public:
-  explicit Gatherer(const Progress& progress) : progress_(progress) {}
+  Gatherer(const Progress& progress, const Transfers::Running& running) : progress_(progress), running_(running) {}
 
   bool begin(int status, std::optional<std::uint64_t> length) override {
     refused_ = !platform::is_success(status);
@@ -41,12 +41,15 @@ class Gatherer final : public platform::HttpsReceiver {
     return true;
   }
 
+  bool go_on() override { return !running_.stopped(); }
+
   bool refused() const { return refused_; }
   bool too_large() const { return too_large_; }
   Bytes take() { return std::move(bytes_); }
 
  private:
   const Progress& progress_;
+  const Transfers::Running& running_;
   Bytes bytes_;
   std::uint64_t total_ = 0;
   bool refused_ = false;
@@ -60,10 +63,12 @@ ScriptureLibrary scripture_library() {
 }
 
 Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& library, std::string_view id,
-                     const Progress& progress) {
+                     const Progress& progress, Transfers& transfers) {
   if (id.empty() || !std::all_of(id.begin(), id.end(), is_id_character)) throw CommandError(not_listed);
-  Gatherer gatherer(progress);
+  const Transfers::Running running(transfers, std::string(id));
+  Gatherer gatherer(progress, running);
   const auto outcome = client.get(library.address + "/Scriptures/" + std::string(id) + "_usfm.zip", gatherer);
+  if (running.stopped()) throw CommandError(std::string(download_stopped));
   if (gatherer.too_large()) throw CommandError(too_large);
   if (gatherer.refused()) throw CommandError(library.name + " does not have this Bible right now. Try again later.");
   if (outcome != platform::HttpsOutcome::finished) throw CommandError(no_connection);

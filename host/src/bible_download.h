@@ -6,6 +6,7 @@
 
 #include "dispatcher.h"
 #include "platform/https.h"
+#include "transfers.h"
 
 namespace velmora {
 
@@ -23,9 +24,11 @@ struct DownloadSettings {
   platform::HttpsOptions https = {};
 };
 
-// The zip's bytes; each piece is reported as [done, total] on `progress`. Fails with
-// a message for the reader.
+// The zip's bytes; each piece is reported as [done, total] on `progress`. Listed in
+// `transfers` under the id while it runs. Fails with a message for the reader.
 Bytes download_bible(platform::HttpsClient& client, const ScriptureLibrary& library, std::string_view id,
-                     const Progress& progress);
+                     const Progress& progress, Transfers& transfers);
+
+inline constexpr std::string_view download_stopped = "The download was stopped.";
 
 }  // namespace velmora

@@ -38,7 +38,8 @@ class Bridge final : public platform::PageHost {
   // `to_main` hands a channel's messages from any thread to the main thread.
   Bridge(PageSource page, CommandSink commands, Dispatcher::ToMain to_main);
 
-  // The window the page is shown in; until then, events and channel messages are dropped.
+  // The window the page is shown in; until then and once it is gone, events and channel
+  // messages are dropped.
   void attach(platform::Window& window) { window_ = &window; }
   // Sends a named event to every listener of the page.
   void send_event(std::string_view name, const Json& payload);
@@ -46,6 +47,7 @@ class Bridge final : public platform::PageHost {
   std::optional<platform::ServedFile> serve(std::string_view path) override;
   void request(std::string_view text, platform::PageReply reply) override;
   void page_loading() override { parked_.clear(); }
+  void window_gone() override { window_ = nullptr; }
 
   // The reply's text for `result`: JSON text, or "~" and the page path where bytes wait.
   std::string reply_text(Result result);

@@ -44,13 +44,17 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
-  dispatcher.add("download_bible", Runs::as_task, [library, from = downloads.library](const Call& call) -> Result {
-    return download_bible(*library, from, call.text("id"), call.channel("progress"));
+  dispatcher.add("download_bible", Runs::as_transfer, [&reader, library, from = downloads.library](const Call& call) -> Result {
+    return download_bible(*library, from, call.text("id"), call.channel("progress"), reader.transfers);
   });
-  dispatcher.add("check_update", Runs::as_task, [&reader, update_server, updates](const Call&) -> Result {
+  dispatcher.add("stop_download", Runs::on_main_thread, [&reader](const Call& call) -> Result {
+    reader.transfers.stop(call.text("id"));
+    return nullptr;
+  });
+  dispatcher.add("check_update", Runs::as_transfer, [&reader, update_server, updates](const Call&) -> Result {
     return check_update(reader, *update_server, updates);
   });
-  dispatcher.add("install_update", Runs::as_task, [&reader, update_server, updates](const Call& call) -> Result {
+  dispatcher.add("install_update", Runs::as_transfer, [&reader, update_server, updates](const Call& call) -> Result {
     install_update(reader, *update_server, updates, call.channel("progress"),
                    [&updates](const std::filesystem::path& file) { run_installer(updates, file); });
     return nullptr;

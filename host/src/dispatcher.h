@@ -51,7 +51,8 @@ struct Reply {
   std::function<void(std::string)> failed;
 };
 
-enum class Runs { on_main_thread, as_task };
+// Network transfers run on threads of their own, so that a slow one never holds up a file command.
+enum class Runs { on_main_thread, as_task, as_transfer };
 
 class Dispatcher {
  public:
@@ -59,15 +60,18 @@ class Dispatcher {
   // Hands a task to the main thread's loop.
   using ToMain = std::function<void(std::function<void()>)>;
 
-  Dispatcher(ToMain to_main, std::size_t worker_threads);
+  Dispatcher(ToMain to_main, std::size_t worker_threads, std::size_t transfer_threads);
 
   void add(std::string name, Runs runs, Handler handler);
 
   // Called on the main thread; `reply` is always answered on the main thread.
   void dispatch(const std::string& name, Call call, Reply reply);
 
-  // See WorkerPool::finish_within.
-  bool finish_within(std::chrono::milliseconds grace) { return workers_.finish_within(grace); }
+  // See WorkerPool::finish_within; the file commands first, then the transfers.
+  bool finish_within(std::chrono::milliseconds grace) {
+    const bool files = workers_.finish_within(grace);
+    return transfers_.finish_within(grace) && files;
+  }
 
  private:
   struct Command {
@@ -77,7 +81,9 @@ class Dispatcher {
 
   ToMain to_main_;
   std::map<std::string, Command, std::less<>> commands_;
-  WorkerPool workers_;  // last, so its threads stop before the table goes
+  // Last, so their threads stop before the table goes.
+  WorkerPool workers_;
+  WorkerPool transfers_;
 };
 
 }  // namespace velmora

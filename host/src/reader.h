@@ -1,6 +1,7 @@
 // The state every command shares: three fields, each behind its own lock.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "opened_files.h"
 #include "seen_files.h"
+#include "transfers.h"
 
 namespace velmora {
 
@@ -32,12 +34,16 @@ class Guarded {
   T value_{};
 };
 
+// More than any installer package of the reader needs: a download is held to it.
+inline constexpr std::uint64_t largest_update = 209'715'200;
+
 // The newer version found by the last update check.
 struct PendingUpdate {
   std::string version;
   std::string notes;
   std::string url;
   std::string signature;
+  std::uint64_t largest = largest_update;  // the size the manifest announced, when smaller
 };
 
 struct Reader {
@@ -53,6 +59,7 @@ struct Reader {
   Guarded<SeenFiles> seen;
   // Told of every folder `start` or a move puts in use; set before the first command.
   std::function<void(const std::filesystem::path&)> folder_in_use_changed;
+  Transfers transfers;
 };
 
 }  // namespace velmora

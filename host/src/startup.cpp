@@ -21,9 +21,12 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t worker_threads = 4;
+// Downloads of several Bibles at once, and an update's.
+constexpr std::size_t transfer_threads = 4;
 // The page's largest files, which it fetches at every start before it draws: the built-in Bibles.
 const std::vector<std::string> first_files = {"/bibles/kjv.json", "/bibles/nya.json"};
-// How long a closed reader waits for commands still at work (a write being flushed).
+// How long a closed reader waits for commands still at work (a write being flushed), once
+// the transfers were stopped.
 constexpr std::chrono::seconds exit_grace{3};
 
 platform::WindowSettings main_window() {
@@ -48,7 +51,9 @@ struct Running {
   WorkerPool handovers{1};  // one thread, so later launches are read in the order they came
   WorkerPool checks{1};     // looks at files another program changed, off the main thread
 
+  // Stops the transfers, so the file commands queued behind nothing else are all carried out.
   bool finish_within(std::chrono::milliseconds grace) {
+    if (reader) reader->transfers.stop_all();
     return handovers.finish_within(grace) && checks.finish_within(grace) &&
            (!dispatcher || dispatcher->finish_within(grace));
   }
@@ -85,7 +90,7 @@ int run_reader(std::span<const EmbeddedFile> page, int argc, char** argv, Downlo
             running.reader = std::make_unique<Reader>(select_opened_files(launch.arguments, launch.working_folder));
             watch_store_files(running, desktop);
             const auto to_main = [&desktop](std::function<void()> task) { desktop.run_on_main(std::move(task)); };
-            running.dispatcher = std::make_unique<Dispatcher>(to_main, worker_threads);
+            running.dispatcher = std::make_unique<Dispatcher>(to_main, worker_threads, transfer_threads);
             add_commands(*running.dispatcher, *running.reader, desktop, downloads, updates);
             try {
               auto files = std::make_shared<PageFiles>(page, first_files);

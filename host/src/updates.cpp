@@ -24,6 +24,7 @@ const std::string not_a_version = "The update information does not name a versio
 const std::string no_target = "There is no update for this computer.";
 const std::string no_download = "The update could not be downloaded.";
 const std::string not_saved = "The update could not be saved.";
+const std::string stopped = "The update download was stopped.";
 
 struct Version {
   std::uint64_t major = 0, minor = 0, patch = 0;
@@ -102,18 +103,25 @@ class ManifestReader final : public platform::HttpsReceiver {
   std::string body_;
 };
 
-// Writes the body to the update file, reporting [done, total] after each piece.
+// Writes the body to the update file, reporting [done, total] after each piece, and stops
+// as soon as it would pass `largest`.
 class Saver final : public platform::HttpsReceiver {
  public:
-  Saver(const std::filesystem::path& file, const Progress& progress)
-      : file_(file, std::ios::binary | std::ios::trunc), progress_(progress) {}
+  Saver(const std::filesystem::path& file, const Progress& progress, std::uint64_t largest,
+        const Transfers::Running& running)
+      : file_(file, std::ios::binary | std::ios::trunc), progress_(progress), largest_(largest), running_(running) {}
 
   bool begin(int status, std::optional<std::uint64_t> length) override {
     status_ = status;
     total_ = length.value_or(0);
-    return platform::is_success(status);
+    too_large_ = total_ > largest_;
+    return platform::is_success(status) && !too_large_;
   }
   bool piece(std::span<const std::uint8_t> bytes) override {
+    if (done_ + bytes.size() > largest_) {
+      too_large_ = true;
+      return false;
+    }
     file_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file_) return false;
     done_ += bytes.size();
@@ -125,12 +133,17 @@ class Saver final : public platform::HttpsReceiver {
     file_.close();
     return !file_.fail();
   }
+  bool go_on() override { return !running_.stopped(); }
   int status() const { return status_; }
   bool refused() const { return !platform::is_success(status_); }
+  bool too_large() const { return too_large_; }
 
  private:
   std::ofstream file_;
   const Progress& progress_;
+  const std::uint64_t largest_;
+  const Transfers::Running& running_;
+  bool too_large_ = false;
   int status_ = 0;
   std::uint64_t done_ = 0;
   std::uint64_t total_ = 0;
@@ -141,8 +154,14 @@ const Json* text_field(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? &*found : nullptr;
 }
 
-// The installer the manifest names for this platform.
-std::pair<std::string, std::string> installer_in(const Json& manifest) {
+struct Installer {
+  std::string url;
+  std::string signature;
+  std::uint64_t largest = largest_update;
+};
+
+// The installer the manifest names for this platform, with the size it announces if any.
+Installer installer_in(const Json& manifest) {
   const Json* entry = nullptr;
   if (const auto platforms = manifest.find("platforms"); platforms != manifest.end()) {
     if (!platforms->is_object()) throw CommandError(unreadable);
@@ -157,7 +176,12 @@ std::pair<std::string, std::string> installer_in(const Json& manifest) {
   const Json* url = text_field(*entry, "url");
   const Json* signature = text_field(*entry, "signature");
   if (!url || !signature) throw CommandError(entry == &manifest ? no_target : unreadable);
-  return {url->get<std::string>(), signature->get<std::string>()};
+  Installer installer{url->get<std::string>(), signature->get<std::string>()};
+  if (const auto size = entry->find("size"); size != entry->end()) {
+    if (!size->is_number_unsigned()) throw CommandError(unreadable);
+    installer.largest = std::min(size->get<std::uint64_t>(), largest_update);
+  }
+  return installer;
 }
 
 // The update the manifest offers, or nothing when it names the running version.
@@ -174,16 +198,20 @@ std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const
   if (!version) throw CommandError(not_a_version);
   const Json* notes = manifest.contains("notes") ? text_field(manifest, "notes") : nullptr;
   if (manifest.contains("notes") && !notes) throw CommandError(unreadable);
-  auto [url, signature] = installer_in(manifest);
+  auto installer = installer_in(manifest);
   if (!is_update(settings.running_version, version->get<std::string>())) return std::nullopt;
-  return PendingUpdate{version->get<std::string>(), notes ? notes->get<std::string>() : "", std::move(url),
-                       std::move(signature)};
+  return PendingUpdate{version->get<std::string>(), notes ? notes->get<std::string>() : "", std::move(installer.url),
+                       std::move(installer.signature), installer.largest};
 }
 
 void download_and_verify(const PendingUpdate& update, const std::filesystem::path& file,
-                         platform::HttpsClient& client, const UpdateSettings& settings, const Progress& progress) {
-  Saver saver(file, progress);
+                         platform::HttpsClient& client, const UpdateSettings& settings, const Progress& progress,
+                         Transfers& transfers) {
+  const Transfers::Running running(transfers, "update");
+  Saver saver(file, progress, update.largest, running);
   const auto outcome = client.get(update.url, saver, "application/octet-stream");
+  if (running.stopped()) throw CommandError(stopped);
+  if (saver.too_large()) throw CommandError(not_saved);
   if (saver.status() != 0 && saver.refused())
     throw CommandError("Download request failed with status: " + std::to_string(saver.status()));
   const bool saved = saver.close();
@@ -229,7 +257,7 @@ void install_update(Reader& reader, platform::HttpsClient& client, const UpdateS
     throw CommandError(not_saved);
   }
   try {
-    download_and_verify(*update, file, client, settings, progress);
+    download_and_verify(*update, file, client, settings, progress, reader.transfers);
     install(file);
   } catch (...) {
     // Nothing that failed is left for anyone to install.

@@ -109,7 +109,8 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
     const auto& client = c.client ? *c.client : trusted;
     const auto address = c.address.empty() ? library.address() : c.address;
     try {
-      bytes = download_bible(*client, test_library(address), c.id, record_into(progress));
+      Transfers transfers;
+      bytes = download_bible(*client, test_library(address), c.id, record_into(progress), transfers);
     } catch (const CommandError& error) {
       failure = error.what();
     }
@@ -142,7 +143,7 @@ TEST(BibleDownload, AnswersEveryKindOfResponseWithItsBytesOrTheReadersMessage) {
 // The server answers either only once both requests are in at the same time.
 TEST(BibleDownload, DownloadsRunAtOnceEachReportingOnItsOwnChannel) {
   MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 4);
+  Dispatcher dispatcher(loop.poster(), 4, 2);
   Reader reader{{}};
   FakeServices services;
   add_commands(dispatcher, reader, services, {test_library(), Library::get().trusting("authority")}, {});

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "main_loop.h"
+#include "transfers.h"
 
 using namespace velmora;
 
@@ -39,7 +42,7 @@ platform::PageReply reply_into(Answer& answer) {
 // A bridge over a real dispatcher, serving one page file.
 struct Page {
   MainLoop loop;
-  Dispatcher dispatcher{loop.poster(), 2};
+  Dispatcher dispatcher{loop.poster(), 2, 2};
   PageWindow window;
   Bridge bridge{[](std::string_view path) -> std::optional<platform::ServedFile> {
                   if (path == "/index.html") return platform::ServedFile{"text/html", "<p>"};
@@ -139,6 +142,36 @@ TEST(Bridge, EventsReachThePageAsJsonTextAndInvalidUtf8IsReplaced) {
   page.bridge.send_event("shared-file", Json{{"name", "a.biblestudy"}, {"text", "\xff"}});
   EXPECT_EQ(page.window.events, (std::vector<std::pair<std::string, std::string>>{
                                     {"shared-file", "{\"name\":\"a.biblestudy\",\"text\":\"\xEF\xBF\xBD\"}"}}));
+}
+
+// A window closing while a transfer still reports: nothing reaches it once it is gone, and
+// stopping the transfers lets the pools finish.
+TEST(Bridge, ATransferReportingOnAfterTheWindowWentReachesNothing) {
+  Page page;
+  Transfers transfers;
+  std::atomic<int> sent = 0;
+  page.dispatcher.add("report", Runs::as_transfer, [&](const Call& call) -> Result {
+    const Transfers::Running running(transfers, "report");
+    while (!running.stopped()) {
+      report_progress(call.channel("progress"), ++sent, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    throw CommandError("stopped");
+  });
+  Answer answer;
+  page.bridge.request(R"({"command":"report","channels":{"progress":1}})", reply_into(answer));
+  page.loop.pump_until([&] { return !page.window.messages.empty(); });
+  page.bridge.window_gone();
+  const auto reached = page.window.messages.size();
+  const int gone_at = sent;
+  page.loop.pump_until([&] { return sent > gone_at + 20; });
+  transfers.stop_all();
+  page.loop.pump_until([&] { return answer.given(); });
+  EXPECT_EQ(answer.failure, "stopped");
+  EXPECT_EQ(page.window.messages.size(), reached);
+  page.bridge.send_event("shared-file", Json::object());
+  EXPECT_TRUE(page.window.events.empty());
+  EXPECT_TRUE(page.dispatcher.finish_within(std::chrono::seconds(5)));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ Reply reply_into(Answer& answer) {
 
 TEST(Dispatcher, UnknownCommandIsRefused) {
   MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 1);
+  Dispatcher dispatcher(loop.poster(), 1, 2);
   Answer answer;
   dispatcher.dispatch("format_disk", {}, reply_into(answer));
   ASSERT_TRUE(answer.failure);
@@ -44,7 +44,7 @@ TEST(Dispatcher, UnknownCommandIsRefused) {
 
 TEST(Dispatcher, MainThreadCommandsRunAtOnceAndTasksRunOnWorkersAnsweringOnTheMainThread) {
   MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 2);
+  Dispatcher dispatcher(loop.poster(), 2, 2);
   std::thread::id ran_on;
   const auto record = [&ran_on](const Call& call) -> Result {
     ran_on = std::this_thread::get_id();
@@ -70,7 +70,7 @@ TEST(Dispatcher, MainThreadCommandsRunAtOnceAndTasksRunOnWorkersAnsweringOnTheMa
 
 TEST(Dispatcher, TasksOverlapAndFailuresCarryTheirMessage) {
   MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 2);
+  Dispatcher dispatcher(loop.poster(), 2, 2);
   std::promise<void> second_started;
   auto started = second_started.get_future().share();
   // The first task finishes only once the second is running: both must be in flight at once.

@@ -279,7 +279,7 @@ TEST_F(Folders, ReadFileAnswersWithTheFilesBytesOnTheBridgesBinaryPath) {
   const std::string text = "[{\"text\":\"\\\"J\u00f6b\\\" \\\\ \\n \xC3\xA4 " + std::string(3'000'000, 'x') + "\"}]";
   write("notes.json", text);
   MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 2);
+  Dispatcher dispatcher(loop.poster(), 2, 2);
   add_commands(dispatcher, reader, services, {}, {});
   Bridge bridge([](std::string_view) -> std::optional<platform::ServedFile> { return std::nullopt; },
                 [&](const std::string& name, Call call, Reply reply) {

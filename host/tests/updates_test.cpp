@@ -331,6 +331,46 @@ TEST_F(Updates, OnlyAVerifiedPackageReachesTheInstaller) {
   }
 }
 
+// A package larger than its manifest announces (or than 200 MB) is refused while it comes in,
+// whether its length is declared or only found by reading: it can never fill the disk.
+TEST_F(Updates, AnUpdateDownloadIsHeldToTheSizeTheManifestAnnounces) {
+  const std::string package = package_bytes();
+  const std::string signature = Keys::get().sign(write_file(temp / "package.deb", package), "ours");
+  struct Case {
+    const char* name;
+    Json size;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"package.deb", 300'000, ""},
+      {"package.deb", 299'999, "The update could not be saved."},
+      {"unsized.deb", 299'999, "The update could not be saved."},
+      {"unsized.deb", nullptr, ""},  // no size announced: 200 MB
+      {"package.deb", "300000", "The update information could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " announced as " + c.size.dump());
+    Json entry{{"url", serve(c.name, package)}, {"signature", signature}};
+    if (!c.size.is_null()) entry["size"] = c.size;
+    serve_manifest(Json{{"version", "1.3.0"}, {"platforms", {{"linux-x86_64-deb", entry}}}}.dump());
+    const std::string checked = check();
+    expect_served("latest.json");
+    if (checked != R"({"version":"1.3.0","notes":""})") {
+      EXPECT_EQ(checked, c.failure);
+      continue;
+    }
+    const auto installed = install();
+    const std::string seen = server.next_request();
+    EXPECT_TRUE(seen.starts_with("/updates/" + std::string(c.name))) << seen;
+    EXPECT_EQ(installed.failure, c.failure);
+    EXPECT_EQ(installed.bytes.has_value(), c.failure.empty());
+    for (const auto& [done, total] : installed.progress) EXPECT_LE(done, c.size.is_null() ? 300'000 : c.size.get<std::uint64_t>());
+    if (!c.failure.empty()) EXPECT_TRUE(fs::is_empty(settings.download_folder)) << "a refused package was kept";
+    fs::remove_all(settings.download_folder);
+    fs::create_directories(settings.download_folder);
+  }
+}
+
 TEST_F(Updates, AnInstallTakesTheUpdateOfTheLastSuccessfulCheck) {
   const std::string package = package_bytes();
   const std::string address = serve("package.deb", package);

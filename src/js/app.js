@@ -492,8 +492,9 @@ export function showPanel(view, title, ...content) {
   panelView = view;
   rebuildPanel = null;
   $('panel-title').textContent = title;
-  fill($('panel-body'), content);
+  // Back to the top before the new content comes, so setting it lays out nothing extra.
   $('panel-body').scrollTop = 0;
+  fill($('panel-body'), content);
   $('panel').classList.add('is-open');
   $('panel').inert = false;
   for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));

@@ -22,7 +22,9 @@ export const sampleLacks = (id, verses) => id === SAMPLE && !verses.length;
 let query = '';
 let catalog;
 const working = new Map();
+const stoppers = new Map(); // row id → the AbortController of its running download
 const failed = new Map();
+const ADDING = 'Adding to the reader…';
 
 // The form all matching uses: lower case, accents and apostrophes dropped, as in searches.
 const plain = (text) => fold(text, false);
@@ -60,7 +62,7 @@ function choose(change) {
 }
 
 function progressText(row, done, total) {
-  if (total && done >= total) return 'Adding to the reader…';
+  if (total && done >= total) return ADDING;
   return `Downloading… ${megabytes(done)} of ${megabytes(total || row.size)}`;
 }
 
@@ -81,24 +83,32 @@ function showDownload(row) {
   if (row.id === SAMPLE) ui.refresh();
 }
 
-// Downloads a catalogue row; true when it was added.
+// Downloads a catalogue row; true when it was added. One that is stopped is neither added
+// nor failed: `stop` has already shown the row again.
 async function download(row) {
+  const stopper = new AbortController();
   failed.delete(row.id);
   working.set(row.id, 'Starting…');
+  stoppers.set(row.id, stopper);
   showDownload(row);
+  const current = () => stoppers.get(row.id) === stopper;
   let added = false;
   try {
     await library.download(row, (done, total) => {
-      if (!working.has(row.id)) return;
+      if (!current()) return;
       const text = progressText(row, done, total);
+      const adding = text === ADDING && working.get(row.id) !== ADDING;
       working.set(row.id, text);
-      for (const status of [$(`get-${row.id}`), row.id === SAMPLE && $(`get-whole-${row.id}`)]) if (status) status.textContent = text;
-    });
+      if (adding) showDownload(row); // once the bytes are in, there is nothing left to stop
+      else for (const status of [$(`get-${row.id}`), row.id === SAMPLE && $(`get-whole-${row.id}`)]) if (status) status.textContent = text;
+    }, stopper.signal);
     added = true;
   } catch (error) {
-    failed.set(row.id, error?.message || 'That Bible could not be added.');
+    if (!stopper.signal.aborted) failed.set(row.id, error?.message || 'That Bible could not be added.');
   }
+  if (!current()) return false;
   working.delete(row.id);
+  stoppers.delete(row.id);
   if (added && row.id === SAMPLE) wholeSampleAdded(row);
   showDownload(row);
   return added;
@@ -109,6 +119,18 @@ async function get(row) {
   $(`cta-get-${row.id}`)?.focus();
 }
 
+// Stops a running download and shows its row again with its button, the focus on `focus`.
+function stop(row, focus) {
+  stoppers.get(row.id)?.abort();
+  working.delete(row.id);
+  stoppers.delete(row.id);
+  showDownload(row);
+  $(focus)?.focus();
+}
+
+// The Stop of a running download, while there is something to stop.
+const stopButton = (row, id, focus) => working.get(row.id) !== ADDING && button(id, 'Stop', () => stop(row, focus), { class: 'btn small' });
+
 // A button that downloads, disabled outside the installed reader.
 function downloadButton(id, text, onclick) {
   const away = !host.app;
@@ -117,7 +139,12 @@ function downloadButton(id, text, onclick) {
 }
 
 function rowAction(row) {
-  if (working.has(row.id)) return el('p', { id: `get-${row.id}`, class: 'quiet', role: 'status' }, working.get(row.id));
+  if (working.has(row.id)) {
+    return [
+      el('p', { id: `get-${row.id}`, class: 'quiet', role: 'status' }, working.get(row.id)),
+      stopButton(row, `cta-stop-${row.id}`, `cta-get-${row.id}`),
+    ];
+  }
   const id = addedId(row);
   if (library.bibles.get(id)?.added) {
     return [
@@ -133,7 +160,10 @@ function rowAction(row) {
 export function sampleOffer() {
   const action = el('span');
   const offer = (row) => {
-    if (working.has(SAMPLE)) return el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE));
+    if (working.has(SAMPLE)) {
+      return el('span', null, el('span', { id: `get-whole-${SAMPLE}`, class: 'quiet', role: 'status' }, working.get(SAMPLE)), ' ',
+        stopButton(row, `cta-stop-whole-${SAMPLE}`, `cta-get-whole-${SAMPLE}`));
+    }
     return downloadButton(`cta-get-whole-${SAMPLE}`, `Get the whole Chichewa Bible (${megabytes(row.size)})`, async () => {
       // the reader goes on reading, or can try again
       if (await download(row)) $('page').focus({ preventScroll: true });

@@ -2,6 +2,7 @@
 // large Bible then takes its time here while the window goes on answering.
 import { readZip } from './zip.js';
 import { buildBible, checkBible } from './usfm.js';
+import { checkKeepable } from './keepable.js';
 
 const isText = (name) => /\.(usfm|sfm)$/i.test(name);
 const isNotice = (name) => /copr\.html?$/i.test(name);
@@ -19,6 +20,7 @@ onmessage = async ({ data: files }) => {
     const found = [...(await entries(files))];
     const notice = found.find(([name]) => isNotice(name))?.[1] ?? null;
     const { books } = checkBible(buildBible(found.filter(([name]) => isText(name)).map(([, text]) => text), {}));
+    checkKeepable(JSON.stringify(books)); // a Bible too large to keep never reaches the page's thread
     postMessage({ notice, books });
   } catch (error) {
     postMessage({ problem: error.message });

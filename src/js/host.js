@@ -30,6 +30,7 @@ const windows = {
   useStandardFolder: () => bridge.invoke('use_standard_folder'),
   returnToEarlierFolder: () => bridge.invoke('return_to_earlier_folder'),
   downloadBible: (id, onProgress) => bridge.invoke('download_bible', { id, progress: follow(onProgress) }),
+  stopDownload: (id) => bridge.invoke('stop_download', { id }),
   checkUpdate: () => bridge.invoke('check_update'),
   installUpdate: (onProgress) => bridge.invoke('install_update', { progress: follow(onProgress) }),
   onSharedFile: (action) => {
@@ -103,6 +104,7 @@ const browser = {
   useStandardFolder: onlyInApp,
   returnToEarlierFolder: onlyInApp,
   downloadBible: onlyInApp,
+  stopDownload: onlyInApp,
   checkUpdate: () => Promise.resolve(null),
   installUpdate: onlyInApp,
   onSharedFile: () => {},

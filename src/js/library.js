@@ -239,12 +239,18 @@ export const library = Object.assign(new EventTarget(), {
   },
 
   // Fetches a catalogue row's USFM zip through the host and adds it as the library names it.
-  async download(item, onProgress) {
+  // Aborting `signal` stops the host's transfer, and what has come is dropped.
+  async download(item, onProgress, signal) {
+    const stop = () => host.stopDownload(item.id).catch(() => {}); // a transfer already ended has nothing to stop
+    signal?.addEventListener('abort', stop);
     let bytes;
     try {
       bytes = await host.downloadBible(item.id, onProgress);
+      signal?.throwIfAborted();
     } catch (error) {
       throw asError(error);
+    } finally {
+      signal?.removeEventListener('abort', stop);
     }
     return this.addFrom([new File([bytes], `${item.id}_usfm.zip`)], {
       id: item.id,

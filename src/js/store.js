@@ -3,6 +3,7 @@
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
 import { BOOK_CODES, isObject, isUsable } from './usfm.js';
+import { checkKeepable } from './keepable.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
 import { mergeById, mergeKeys, threeWay } from './merge.js';
 
@@ -435,28 +436,11 @@ export const addedBibles = {
   // A package larger than the host reads back is refused, as it could never be opened again.
   async add(bible) {
     const text = JSON.stringify(bible);
-    if (utf8Length(text) > READ_LIMIT) throw new Error('That Bible is larger than 100 MB, too large for the reader to keep.');
+    checkKeepable(text);
     await host.write(`bibles/${bible.id}.json`, text);
     return new Blob([text]);
   },
 };
-
-// The host reads no reader file larger than this.
-const READ_LIMIT = 104_857_600;
-
-// The length of a text in UTF-8, without encoding it.
-function utf8Length(text) {
-  let length = text.length;
-  for (let i = 0; i < text.length; i += 1) {
-    const unit = text.charCodeAt(i);
-    if (unit >= 0xd800 && unit < 0xdc00) {
-      length += 2; // a pair: 2 units, 4 bytes
-      i += 1;
-    } else if (unit >= 0x800) length += 2;
-    else if (unit >= 0x80) length += 1;
-  }
-  return length;
-}
 
 // Cleaning what comes from someone else: every field checked, every text cut to length.
 // Cut by UTF-16 units; anything but text is ''.

@@ -109,17 +109,26 @@ test('a row tells what the Bible is; downloads wait for the installed reader', a
   await page.close();
 });
 
-test('downloads show their progress and failures under their rows, also after reopening', async () => {
+// The dialog as in the installed reader, whose downloads wait in window.downloads (by id) until
+// the test answers them, and whose stops are listed in window.stopped.
+async function heldDownloadsPage() {
   const page = await dialogPage();
   await page.evaluate(async (bytes) => {
     const { host } = await import('/js/host.js');
-    host.app = true; // as in the installed reader
+    host.app = true;
     window.downloads = {};
+    window.stopped = [];
     host.downloadBible = (id, onProgress) => new Promise((resolve, reject) => {
       window.downloads[id] = { onProgress, resolve: () => resolve(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)).buffer), reject };
     });
+    host.stopDownload = async (id) => { window.stopped.push(id); };
     await window.dialog.openBibles();
   }, zip);
+  return page;
+}
+
+test('downloads show their progress and failures under their rows, also after reopening', async () => {
+  const page = await heldDownloadsPage();
   const status = (id) => page.evaluate((which) => document.getElementById(`get-${which}`)?.textContent ?? null, id);
   const alert = (id) => page.evaluate((which) => document.getElementById(`cta-get-${which}`)?.closest('li')
     .querySelector('[role="alert"]')?.textContent ?? null, id);
@@ -158,6 +167,41 @@ test('downloads show their progress and failures under their rows, also after re
   await reopen(page);
   await page.click('#cta-get-spaRV1909');
   assert.deepEqual(await after(), { open: false, main: 'added-sparv1909', second: 'added-sparv1909', compare: true });
+  await page.close();
+});
+
+test('a running download stops: the host is told, nothing is added and the row offers its download again', async () => {
+  const page = await heldDownloadsPage();
+  const row = () => page.evaluate(() => [...document.getElementById('cta-get-tel2017')?.closest('li')
+    .querySelectorAll('.actions > *, [role="alert"]') ?? []].map((e) => e.textContent));
+  const added = () => page.evaluate(async () => (await import('/js/library.js')).library.bibles.has('added-tel2017'));
+
+  await page.click('#cta-get-tel2017');
+  await page.evaluate(() => window.downloads.tel2017.onProgress(1000, 2074754));
+  assert.equal(await page.textContent('#cta-stop-tel2017'), 'Stop');
+  await page.click('#cta-stop-tel2017');
+  assert.deepEqual(await row(), ['Download (2.1 MB)']);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'cta-get-tel2017');
+  await page.waitForFunction(() => window.stopped.length === 1);
+  assert.deepEqual(await page.evaluate(() => window.stopped), ['tel2017']);
+  await page.evaluate(() => window.downloads.tel2017.reject('The download was stopped.'));
+  await page.waitForTimeout(50); // the stopped download's failure would show now
+  assert.deepEqual(await row(), ['Download (2.1 MB)']);
+
+  // Bytes the host had already sent when it was told to stop are dropped.
+  await page.click('#cta-get-tel2017');
+  await page.click('#cta-stop-tel2017');
+  await page.evaluate(() => window.downloads.tel2017.resolve());
+  await page.waitForTimeout(50);
+  assert.deepEqual([await row(), await added()], [['Download (2.1 MB)'], false]);
+
+  // Once the bytes are all in there is nothing left to stop.
+  await page.click('#cta-get-tel2017');
+  await page.evaluate(() => window.downloads.tel2017.onProgress(2074754, 2074754));
+  assert.equal(await page.locator('#cta-stop-tel2017').count(), 0);
+  await page.evaluate(() => window.downloads.tel2017.resolve());
+  await page.waitForFunction(() => document.getElementById('cta-beside-tel2017') !== null);
+  assert.equal(await added(), true);
   await page.close();
 });
 

@@ -229,6 +229,27 @@ test('updates: checking by hand, then installing with progress', async () => {
   }
 });
 
+test('the folder-missing view: a folder found with files that cannot be opened sends the host back and says why', async () => {
+  const page = await preview.open();
+  const seen = await page.evaluate(async () => {
+    const { host } = await import('/js/host.js');
+    const { folderMissing } = await import('/js/settings-panel.js');
+    const steps = [];
+    host.chooseFolder = async () => {
+      await host.write('notes.json', '[{');
+      steps.push('found');
+      return { folder: '/media/usb', standard: false, kind: 'found' };
+    };
+    host.returnToEarlierFolder = async () => { steps.push('back'); };
+    document.getElementById('page').replaceChildren(folderMissing(() => steps.push('started again')));
+    document.getElementById('cta-folder-choose').click();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return { steps, say: document.getElementById('say').textContent };
+  });
+  assert.deepEqual(seen, { steps: ['found', 'back'], say: 'notes.json is damaged and could not be opened.' });
+  await page.close();
+});
+
 test('folder operations in the preview say they need the installed reader', async () => {
   const page = await openSettings({});
   assert.equal(await page.textContent('#folder .path'), 'This web browser');

@@ -29,6 +29,8 @@ class HttpsReceiver {
   // none); called once, before the first piece, also when the body is empty.
   virtual bool begin(int status, std::optional<std::uint64_t> length) = 0;
   virtual bool piece(std::span<const std::uint8_t> bytes) = 0;
+  // Asked now and then, also while nothing arrives; false stops the transfer at once.
+  virtual bool go_on() { return true; }
 };
 
 // Whether `status` says the request succeeded (2xx).

@@ -58,6 +58,8 @@ class PageHost {
   virtual void request(std::string_view text, PageReply reply) = 0;
   // A page starts loading (again), so nothing the page before it asked for is fetched any more.
   virtual void page_loading() = 0;
+  // The window is being destroyed: nothing may reach it any more.
+  virtual void window_gone() = 0;
 };
 
 class Window {

@@ -39,6 +39,13 @@ struct Transfer {
     }
     return bytes;
   }
+
+  static int check(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (transfer.receiver.go_on()) return 0;
+    transfer.stopped = true;
+    return 1;
+  }
 };
 
 class CurlClient final : public HttpsClient {
@@ -59,6 +66,9 @@ class CurlClient final : public HttpsClient {
       curl_easy_setopt(curl, CURLOPT_CAINFO, options_.trusted_certificates->c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::check);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_slist* headers = accept.empty() ? nullptr : curl_slist_append(nullptr, ("Accept: " + accept).c_str());
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode code = curl_easy_perform(curl);

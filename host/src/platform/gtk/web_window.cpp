@@ -88,7 +88,10 @@ WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageHo
   }
 }
 
-WebWindow::~WebWindow() { g_object_unref(context_); }
+WebWindow::~WebWindow() {
+  host_.window_gone();  // transfers may still report on their channels
+  g_object_unref(context_);
+}
 
 WebKitWebView* WebWindow::build(bool automation) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();

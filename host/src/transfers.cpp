@@ -1,0 +1,32 @@
+#include "transfers.h"
+
+namespace velmora {
+
+Transfers::Running::Running(Transfers& transfers, std::string key) : transfers_(transfers) {
+  std::lock_guard lock(transfers_.mutex_);
+  if (transfers_.closing_) stopped_->store(true);
+  transfers_.running_.emplace(std::move(key), stopped_);
+}
+
+Transfers::Running::~Running() {
+  std::lock_guard lock(transfers_.mutex_);
+  for (auto entry = transfers_.running_.begin(); entry != transfers_.running_.end(); ++entry)
+    if (entry->second == stopped_) {
+      transfers_.running_.erase(entry);
+      return;
+    }
+}
+
+void Transfers::stop(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  const auto [first, last] = running_.equal_range(key);
+  for (auto entry = first; entry != last; ++entry) entry->second->store(true);
+}
+
+void Transfers::stop_all() {
+  std::lock_guard lock(mutex_);
+  closing_ = true;
+  for (auto& [key, stopped] : running_) stopped->store(true);
+}
+
+}  // namespace velmora

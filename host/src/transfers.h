@@ -1,0 +1,42 @@
+// The network transfers under way, so that one can be stopped by its key (a Bible's id)
+// and all of them when the window closes.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class Transfers {
+ public:
+  // One transfer, listed under its key for as long as it lives.
+  class Running {
+   public:
+    Running(Transfers& transfers, std::string key);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    bool stopped() const { return stopped_->load(); }
+
+   private:
+    Transfers& transfers_;
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+  };
+
+  // Stops the transfers under `key`.
+  void stop(std::string_view key);
+  // Stops every transfer, and every one that starts from now on.
+  void stop_all();
+
+ private:
+  std::mutex mutex_;
+  std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> running_;
+  bool closing_ = false;
+};
+
+}  // namespace velmora
