@@ -7,7 +7,7 @@ import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { chosenWords, rangesOf } from './selection.js';
+import { chosenWords, letters, pointAt, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
@@ -321,6 +321,7 @@ function toolsBar(place, note) {
     el('span', { class: 'ref', lang: library.look(settings.main).lang }, label(place)),
     highlightSwatches(note, apply),
     nextVerseButton(place),
+    !place.words && button('cta-verse-words', 'Choose words', () => startChoosing(place), { class: 'btn', title: 'Choose words with the arrow keys' }),
     button('cta-verse-note', 'Note', () => {
       form.hidden = !form.hidden;
       if (!form.hidden) $('note').focus();
@@ -340,6 +341,86 @@ function toolsBar(place, note) {
     }, icon('x')),
     form,
   ];
+}
+
+// ——— Choosing words by keys ———
+// "Choose words" puts a caret in the open verse: the arrows move it (Ctrl by words), Shift with
+// them chooses, Enter opens the tools on the chosen words as a drag would, Escape goes back.
+
+let choosing = null; // { verse, text, anchor, focus }, counted in letters as selection.js counts them
+
+const WORD_LETTER = /[\p{L}\p{M}\p{N}’ʼ']/u;
+
+function wordEdge(text, from, by) {
+  let i = from;
+  const letterAt = (at) => WORD_LETTER.test(text[by < 0 ? at - 1 : at] ?? '');
+  const inside = (at) => (by < 0 ? at > 0 : at < text.length);
+  while (inside(i) && !letterAt(i)) i += by;
+  while (inside(i) && letterAt(i)) i += by;
+  return i;
+}
+
+function showChoice() {
+  const { verse, anchor, focus } = choosing;
+  const [from, to] = [Math.min(anchor, focus), Math.max(anchor, focus, Math.min(anchor + 1, choosing.text.length))];
+  const start = pointAt(verse, from);
+  const end = pointAt(verse, to);
+  if (!start || !end) return;
+  const range = document.createRange();
+  range.setStart(start.node, start.offset);
+  range.setEnd(end.node, end.offset);
+  CSS.highlights.set(anchor === focus ? 'caret' : 'chosen', new Highlight(range));
+  CSS.highlights.delete(anchor === focus ? 'chosen' : 'caret');
+}
+
+function stopChoosing() {
+  if (!choosing) return;
+  CSS.highlights.delete('caret');
+  CSS.highlights.delete('chosen');
+  choosing = null;
+}
+
+function startChoosing(place) {
+  const verse = verseNode(place.from, page.dataset.column || settings.main) ?? verseNode(place.from);
+  if (!verse) return;
+  const text = [...letters(verse)].map((piece) => piece.data).join('');
+  closeTools();
+  choosing = { verse, text, anchor: 0, focus: 0 };
+  verse.focus();
+  showChoice();
+  say('Move with the arrow keys, choose with Shift and the arrows, then press Enter.');
+}
+
+function chooseByKey(event) {
+  const { text } = choosing;
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    const by = event.key === 'ArrowLeft' ? -1 : 1;
+    const to = event.ctrlKey ? wordEdge(text, choosing.focus, by) : Math.max(0, Math.min(text.length, choosing.focus + by));
+    choosing.focus = to;
+    if (!event.shiftKey) choosing.anchor = to;
+    showChoice();
+  } else if (event.key === 'Home' || event.key === 'End') {
+    choosing.focus = event.key === 'Home' ? 0 : text.length;
+    if (!event.shiftKey) choosing.anchor = choosing.focus;
+    showChoice();
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    const { verse, anchor, focus } = choosing;
+    const [start, end] = [pointAt(verse, Math.min(anchor, focus)), pointAt(verse, Math.max(anchor, focus))];
+    getSelection().setBaseAndExtent(start.node, start.offset, end.node, end.offset);
+    stopChoosing();
+    const words = chosenWords(page, verse.dataset.bible);
+    getSelection().removeAllRanges();
+    if (words) openTools(words, 'cta-verse-note');
+    else openTools({ from: verse.dataset.verse }, 'cta-verse-words');
+  } else if (event.key === 'Escape') {
+    const n = choosing.verse.dataset.verse;
+    stopChoosing();
+    openTools({ from: n }, 'cta-verse-words');
+  } else {
+    return;
+  }
+  event.preventDefault();
+  event.stopPropagation(); // the page's own keys (the chapter keys, Escape) wait
 }
 
 // The colours a note can take (the fixed ones, then the reader's own) and the chooser of a new one.
@@ -736,8 +817,14 @@ function takeVersePresses() {
   });
   // Only a focus the keys moved: a click must not scroll the page under the pointer.
   page.addEventListener('focusin', (event) => { if (event.target !== page && event.target.matches(':focus-visible')) keepClear(event.target); });
+  page.addEventListener('focusout', (event) => { if (choosing && event.target === choosing.verse) stopChoosing(); });
   page.addEventListener('keydown', (event) => {
+    if (choosing && event.target === choosing.verse) {
+      chooseByKey(event);
+      return;
+    }
     if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
+    page.dataset.column = event.target.dataset.bible;
     event.preventDefault();
     pick(event.target);
     if (!tools.hidden) tools.querySelector('button')?.focus();

@@ -77,3 +77,23 @@ test('study steps and search put the focus where the reader goes on', async () =
   assert.match(await focused(page), /^cta-search-hit-1\b/);
   await closeChecked(page);
 });
+
+test('"Choose words" chooses words by keys, with the same note as a drag over them', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+  await page.focus('#page .v[data-verse="1"]');
+  await page.keyboard.press('Enter');
+  await page.focus('#cta-verse-words');
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(page), 'v');
+  // "In the beginning God created": past two words, one letter on, then three words chosen.
+  for (const key of ['Control+ArrowRight', 'Control+ArrowRight', 'ArrowRight', ...Array(3).fill('Shift+Control+ArrowRight')]) {
+    await page.keyboard.press(key);
+  }
+  assert.equal(await place(page), 'Genesis 1'); // the arrows were the caret's, not the chapter's
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:1');
+  await page.click('#cta-verse-pink');
+  assert.deepEqual(await page.evaluate(async () => (await import('/js/store.js')).notes.list[0].words),
+    { bible: 'kjv', start: 7, end: 28, quote: 'beginning God created' }); // as the drag over them stores it
+  await closeChecked(page);
+});

@@ -32,3 +32,17 @@ test('a panel opened by keys takes the focus, comes first after the bar, F6 move
   await focusIs('cta-bar-notes');
   assert.equal(await reader.script('return document.getElementById("panel").inert'), true);
 });
+
+test('a word note made by keys alone: "Choose words", the arrows, Enter and a colour', async () => {
+  await reader.script('document.querySelector("#page .v[data-verse=\'1\']").focus()');
+  press('Return');
+  await reader.waitFor('return document.getElementById("cta-verse-words") !== null', 'the verse tools');
+  await reader.script('document.getElementById("cta-verse-words").focus()');
+  press('Return');
+  // "Pachiyambi Mulungu …": past the first word, one letter on, then the next word chosen.
+  press('ctrl+Right', 'Right', 'shift+ctrl+Right', 'Return');
+  await reader.waitFor('return document.getElementById("cta-verse-pink") !== null', 'the word tools');
+  await reader.script('document.getElementById("cta-verse-pink").click()');
+  assert.deepEqual(await reader.inPage(`const { notes } = await import('/js/store.js');
+    return notes.list.map((note) => note.words);`), [{ bible: 'nya', start: 11, end: 18, quote: 'Mulungu' }]);
+});
