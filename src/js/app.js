@@ -7,7 +7,7 @@ import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { chosenWords, letters, pointAt, rangesOf } from './selection.js';
+import { WORD, chosenWords, letters, pointAt, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
@@ -349,11 +349,9 @@ function toolsBar(place, note) {
 
 let choosing = null; // { verse, text, anchor, focus }, counted in letters as selection.js counts them
 
-const WORD_LETTER = /[\p{L}\p{M}\p{N}’ʼ']/u;
-
 function wordEdge(text, from, by) {
   let i = from;
-  const letterAt = (at) => WORD_LETTER.test(text[by < 0 ? at - 1 : at] ?? '');
+  const letterAt = (at) => WORD.test(text[by < 0 ? at - 1 : at] ?? '');
   const inside = (at) => (by < 0 ? at > 0 : at < text.length);
   while (inside(i) && !letterAt(i)) i += by;
   while (inside(i) && letterAt(i)) i += by;
@@ -699,7 +697,7 @@ function onKey(event) {
     event.preventDefault();
     nextRegion(event.shiftKey ? -1 : 1);
   } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
-    page.contains(document.activeElement)) {
+    page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
     // only on the page: on a button of the bar or the panel the keys are the button's
     const to = neighbour(event.key === 'ArrowLeft' ? -1 : 1);
     if (to) go(to);
