@@ -172,6 +172,7 @@ async function scriptFace(script) {
   if (script.variable && (weight[0] !== weights[0] || weight[1] !== weights[1])) {
     notes.push(`${script.family}: the font's weights are ${face.weight.join('–')}, declared as ${weight.join(' ')}`);
   }
+  script.latin = !gaps(['0041-005A'], face.range).length;
   const file = `${script.slug}.woff2`;
   await take(info, script.slug, script.pkg, face.file, file);
   return fontFace({ family: script.family, style: 'normal', weight, file, range: face.range });
@@ -191,6 +192,13 @@ const css = [
   '',
   '/* Text in these alphabets gets a serif drawn for it, unless the reader chose the sans face. */',
   ...scripts.map((s) => `:root:not([data-font="sans"]) [data-script="${s.name}"] { font-family: "${s.family}", var(--font-serif); }`),
+  '',
+  '/* The interface face falls back to these (css/theme) before any face of the desktop\'s; those',
+  '   that also draw Latin letters come after the desktop\'s, which keeps the Latin letters. */',
+  ':root {',
+  `  --script-faces: ${scripts.filter((s) => !s.latin).map((s) => `"${s.family}"`).join(', ')};`,
+  `  --latin-script-faces: ${scripts.filter((s) => s.latin).map((s) => `"${s.family}"`).join(', ')};`,
+  '}',
   '',
 ].join('\n');
 await writeFile(cssFile, css);

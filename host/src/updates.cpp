@@ -25,6 +25,8 @@ const std::string no_target = "There is no update for this computer.";
 const std::string no_download = "The update could not be downloaded.";
 const std::string not_saved = "The update could not be saved.";
 const std::string stopped = "The update download was stopped.";
+// The page tells this apart from a failed download by these first words.
+const std::string not_verified = "The update could not be verified, so it was not installed.";
 
 struct Version {
   std::uint64_t major = 0, minor = 0, patch = 0;
@@ -220,7 +222,7 @@ void download_and_verify(const PendingUpdate& update, const std::filesystem::pat
   try {
     minisign::verify_file(file, update.signature, minisign::read_public_key(settings.public_key));
   } catch (const minisign::Refused& refusal) {
-    throw CommandError(refusal.what());
+    throw CommandError(not_verified + " " + refusal.what());
   } catch (const std::system_error& error) {
     throw CommandError(error.what());
   }

@@ -275,8 +275,10 @@ TEST_F(Updates, OnlyAVerifiedPackageReachesTheInstaller) {
   damaged[1000] ^= 1;
   const fs::path signed_file = write_file(temp / "package.deb", package);
   const std::string good = keys.sign(signed_file, "ours");
-  const std::string refused_id = "The update was signed with another key.";
-  const std::string changed = "The update does not match its signature.";
+  // The page shows its own sentence for every refusal, found by these first words.
+  const std::string refused = "The update could not be verified, so it was not installed. ";
+  const std::string refused_id = refused + "The update was signed with another key.";
+  const std::string changed = refused + "The update does not match its signature.";
   struct Case {
     const char* what;
     std::string name;  // served at /updates/
@@ -301,9 +303,9 @@ TEST_F(Updates, OnlyAVerifiedPackageReachesTheInstaller) {
        refused_id},
       {"a changed trusted comment", "package.deb", package,
        altered(good, [](auto& lines) { lines[2] = "trusted comment: version 9.9.9"; }),
-       "The update's signature has a changed trusted comment."},
+       refused + "The update's signature has a changed trusted comment."},
       {"no signature at all", "package.deb", package, base64("not a signature\n"),
-       "The update's signature is not a minisign signature."},
+       refused + "The update's signature is not a minisign signature."},
       {"no package there", "missing.deb", "", good, "Download request failed with status: 404", 0},
   };
   for (const auto& c : cases) {

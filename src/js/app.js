@@ -38,6 +38,20 @@ function label(place, id) {
   return text;
 }
 
+// A Bible's own words among the page's English: its language and alphabet, isolated so that
+// a right-to-left name keeps its numbers in order beside other text.
+function ownWords(text, id = settings.main) {
+  const { dir, ...look } = library.look(id);
+  return el('bdi', look, text);
+}
+
+const placeLabel = (place, id) => ownWords(label(place, id), id);
+
+// What stands for a passage the Bible does not have.
+const missing = (place) => (place.from && place.from === place.to
+  ? `Verse ${place.from} is not in this Bible.`
+  : 'Not in this Bible. Choose another Bible in Settings.');
+
 // Each chapter's verses as `passage` gives them, with their numbers, made once per chapter:
 // the notes panel asks for the passages of thousands of notes.
 const readableChapters = new WeakMap();
@@ -141,12 +155,12 @@ function twoBibles(left, right, noted) {
     numbers.splice(i, 0, verse.n);
     listed.add(verse.n);
   });
-  const missing = (verses, id, n, i) => {
-    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, `Verse ${n} is not in this Bible.`);
+  const absent = (verses, id, n, i) => {
+    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n }));
     return i === 0 && sampleOffer();
   };
   const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : missing(verses, id, n, i));
+    verse ? verseSpan(verse, id, noted) : absent(verses, id, n, i));
   return el('div', { class: 'scripture' }, numbers.map((n, i) => {
     const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
     const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
@@ -189,7 +203,7 @@ export function render({ show, keepScroll } = {}) {
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
   closeTools();
-  fill($('place'), el('span', { lang: library.look(settings.main).lang }, `${name} ${chapter}`));
+  fill($('place'), ownWords(`${name} ${chapter}`));
   document.title = `${name} ${chapter} · Velmora Bible Reader`;
   $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));
   $('cta-bar-previous').disabled = !neighbour(-1);
@@ -318,7 +332,7 @@ function toolsBar(place, note) {
   // Live, but not a status: a status's words are not the button's name in Chromium.
   const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
   return [
-    el('span', { class: 'ref', lang: library.look(settings.main).lang }, label(place)),
+    el('span', { class: 'ref' }, placeLabel(place)),
     highlightSwatches(note, apply),
     nextVerseButton(place),
     !place.words && button('cta-verse-words', 'Choose words', () => startChoosing(place), { class: 'btn', title: 'Choose words with the arrow keys' }),
@@ -557,7 +571,7 @@ function noteButton(n, holder) {
 
 function myNotes(n, noted) {
   return noted.filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
-    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, `${label(note)} `),
+    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, placeLabel(note), ' '),
     note.text));
 }
 
@@ -647,11 +661,11 @@ function openPicker(code) {
   const main = library.get(settings.main);
   const book = code && main.books.find((b) => b.code === code);
   const close = el('button', { class: 'btn icon-only', type: 'button', id: 'cta-picker-close', 'aria-label': 'Close', title: 'Close', onclick: () => dialog.close() }, icon('x'));
-  const { lang } = library.look(settings.main);
+  const look = library.look(settings.main);
   if (!book) {
     const group = (title, books) => books.length > 0 && [el('h3', null, title), el('div', { class: 'books' }, books.map((b) =>
       el('button', {
-        class: 'btn', type: 'button', id: `cta-picker-${b.code}`, lang, 'aria-pressed': String(b.code === settings.at.book),
+        class: 'btn', type: 'button', id: `cta-picker-${b.code}`, ...look, 'aria-pressed': String(b.code === settings.at.book),
         onclick: () => {
           if (b.chapters.length === 1) {
             dialog.close();
@@ -667,7 +681,7 @@ function openPicker(code) {
   } else {
     dialog.replaceChildren(
       el('header', null, button('cta-picker-books', 'All books', () => openPicker(), { icon: 'chevron-left', class: 'btn' }),
-        el('h2', { id: 'picker-title', lang }, book.name), close),
+        el('h2', { id: 'picker-title', ...look }, book.name), close),
       el('div', { class: 'body' }, el('h3', null, 'Choose a chapter'), el('div', { class: 'chapters' }, book.chapters.map((_, i) =>
         el('button', {
           class: 'btn', type: 'button', id: `cta-picker-chapter-${i + 1}`,
@@ -849,6 +863,9 @@ Object.assign(ui, {
   at,
   shownBibles: shownIds,
   label,
+  placeLabel,
+  ownWords,
+  missing,
   bookName,
   passage,
   go,
@@ -876,6 +893,14 @@ function loadReadingFaces() {
   for (const style of ['', 'italic ']) document.fonts.load(`${style}1em ${faces}`).catch(() => {});
 }
 
+// A view in place of the reading page, which never starts: the bar names it, and the bar's
+// controls, which need the reading page, cannot be pressed.
+function showAlone(view) {
+  $('place').textContent = view.querySelector('h1').textContent;
+  for (const control of document.querySelectorAll('.bar button, .bar input')) control.disabled = true;
+  page.replaceChildren(view);
+}
+
 // The first chapter. The Bibles chosen last time may be gone or may not draw: then the
 // built-in ones take their place, and the reader is told.
 function drawFirst() {
@@ -898,7 +923,7 @@ async function begin() {
     const start = await host.start();
     Object.assign(about, start);
     if (start.missing) {
-      page.replaceChildren(folderMissing(() => location.reload()));
+      showAlone(folderMissing(() => location.reload()));
       return;
     }
     const [first] = await Promise.all([loadStore(), library.load()]);

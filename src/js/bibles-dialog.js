@@ -1,7 +1,7 @@
 // "Get more Bibles": find a Bible of the catalogue by language or name, download it, read it.
 // Also the line that stands for the chapters the built-in Chichewa Bible does not hold.
 import { host } from './host.js';
-import { $, el, icon, button, outside, megabytes, say, ENGLISH } from './dom.js';
+import { $, el, icon, button, outside, megabytes, say, sentences, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { langTag, library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
@@ -117,6 +117,8 @@ async function download(row) {
 async function get(row) {
   await download(row);
   $(`cta-get-${row.id}`)?.focus();
+  // A failure's message lies below the button, where the focus alone may not bring it.
+  $(`get-failed-${row.id}`)?.scrollIntoView({ block: 'nearest' });
 }
 
 // Stops a running download and shows its row again with its button, the focus on `focus`.
@@ -191,8 +193,8 @@ function rowItem(row) {
       el('strong', null, own(row, row.name)),
       el('p', { class: 'quiet' }, about.flatMap((part, i) => (i ? [' · ', part] : [part]))),
       el('details', null, el('summary', null, 'Copyright'),
-        el('p', { class: 'quiet' }, `${row.title}. ${row.copyright}. License: ${row.license}.`)),
-      failed.has(row.id) && el('p', { class: 'message error', role: 'alert' }, failed.get(row.id))),
+        el('p', { class: 'quiet' }, sentences(row.title, row.copyright, row.license && `License: ${row.license}`))),
+      failed.has(row.id) && el('p', { class: 'message error', id: `get-failed-${row.id}`, role: 'alert' }, failed.get(row.id))),
     el('div', { class: 'actions' }, rowAction(row)));
 }
 

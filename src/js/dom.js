@@ -49,6 +49,12 @@ export const megabytes = (bytes) => `${tenths.format(bytes / 1e6)} MB`;
 // English inside a Bible's text, kept left to right also in a right-to-left Bible.
 export const ENGLISH = { lang: 'en', dir: 'ltr' };
 
+// Cut by characters (code points), never through the middle of one.
+export const cutCharacters = (text, length) => [...text].slice(0, length).join('');
+
+// The texts that are not empty as sentences: each gets its full stop only when it has none.
+export const sentences = (...texts) => texts.filter(Boolean).map((text) => (text.endsWith('.') ? text : `${text}.`)).join(' ');
+
 // What went wrong, as a line to show.
 export const errorText = (error) => error?.message || String(error);
 

@@ -3,6 +3,7 @@ import { addedBibles } from './store.js';
 import { host } from './host.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { checkBible } from './usfm.js';
+import { cutCharacters, sentences } from './dom.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.
 const alphabets = [
@@ -50,9 +51,6 @@ export function langTag(code) {
 }
 
 const notPackage = 'That file could not be read as a Bible package.';
-
-// Cut by characters (code points), never through the middle of one.
-const cutCharacters = (text, length) => [...text].slice(0, length).join('');
 
 // Host failures arrive as plain message strings; callers get errors either way.
 const asError = (error) => (error instanceof Error ? error : new Error(String(error)));
@@ -258,7 +256,7 @@ export const library = Object.assign(new EventTarget(), {
       short: item.name,
       lang: item.lang,
       dir: item.dir,
-      license: `${item.license}. ${item.copyright}. From ${scriptureLibrary.name}.`,
+      license: sentences(item.license, item.copyright, `From ${scriptureLibrary.name}`),
     });
   },
 

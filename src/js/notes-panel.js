@@ -21,6 +21,12 @@ const KINDS = [
 // The entries drawn at first, and added by each "Show more".
 const PAGE = 100;
 
+// A note's place as its Bible writes it; a note of no place is headed by its title.
+const headed = (note, heading) => (note.book ? ui.ownWords(heading) : heading);
+
+// Quoted words come from the Bible they were chosen in; whole verses from the main Bible.
+const quoteLook = (note) => ui.look(note.words?.bible);
+
 // What the panel shows of a note and searches in, made once per note record and main Bible.
 const made = new WeakMap();
 
@@ -65,7 +71,8 @@ function sheet(list) {
     el('p', { class: 'quiet' }, today()),
     list.map((note) => {
       const { heading, quote } = facts(note);
-      return el('section', null, el('h2', null, heading), quote && el('blockquote', null, quote),
+      return el('section', null, el('h2', null, headed(note, heading)),
+        quote ? el('blockquote', quoteLook(note), quote) : note.book && el('p', { class: 'quiet' }, ui.missing(note)),
         note.text && el('p', { class: 'text' }, note.text));
     }),
   ];
@@ -77,8 +84,8 @@ function entry(note) {
     el('b', null,
       note.color && el('span', { class: 'dot', style: `--c: ${paintOf(note.color)}`, title: nameOf(note.color) }),
       note.saved && icon('bookmark', 'flag'),
-      heading),
-    quote && el('span', { class: 'clip quiet' }, quote),
+      headed(note, heading)),
+    quote && el('span', { class: 'clip quiet', ...quoteLook(note) }, quote),
     note.text && el('span', { class: 'text' }, note.text),
   ];
   const remove = () => {
@@ -111,7 +118,7 @@ function editor(note) {
     openNotes();
   };
   ui.showPanel('notes', 'My notes', el('form', { class: 'group note-editor', onsubmit: save },
-    free ? el('div', { class: 'field' }, el('label', { for: 'note-title' }, 'Title'), title) : el('b', null, ui.label(note)),
+    free ? el('div', { class: 'field' }, el('label', { for: 'note-title' }, 'Title'), title) : el('b', null, ui.placeLabel(note)),
     el('div', { class: 'field' }, el('label', { for: 'note-text' }, 'Note'), text),
     el('div', { class: 'actions' },
       el('button', { class: 'btn solid', type: 'submit', id: 'cta-notes-save' }, 'Save note'),

@@ -1,7 +1,7 @@
 // Printing notes or a study, readable copies that open in any browser or word processor,
 // and saving any text through the host's save dialog.
 import { host } from './host.js';
-import { $, fill, say, errorText } from './dom.js';
+import { $, fill, say, errorText, cutCharacters } from './dom.js';
 
 // The style of a readable copy, so it reads well on its own, without the page's sheets.
 const READABLE_STYLE = `
@@ -24,13 +24,15 @@ export function printOut(title, ...content) {
   const pageTitle = document.title;
   fill(sheet, content);
   root.classList.add('is-printing');
-  document.title = title;
+  document.title = fileName(title); // a print to a file suggests it as the file's name
   addEventListener('afterprint', () => {
     root.classList.remove('is-printing');
     document.title = pageTitle;
     sheet.replaceChildren();
   }, { once: true });
-  print();
+  // The window hears of a new title a moment after the page sets it; a print asked for at
+  // once would reach it first, and a print to a file would suggest the old title.
+  setTimeout(print, 50);
 }
 
 // Saves `text` through the save dialog; a cancelled dialog says nothing.
@@ -55,7 +57,7 @@ export function saveReadable(name, ...content) {
 }
 
 export function fileName(text) {
-  const name = text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim().slice(0, 80);
+  const name = cutCharacters(text.replace(/[<>:"/\\|?*\u0000-\u001f]/g, ' ').replace(/\s+/g, ' ').trim(), 80).trimEnd();
   return name || 'Bible study';
 }
 

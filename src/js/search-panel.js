@@ -62,7 +62,7 @@ function row(hit, number, several) {
     el('li', null, el('button', { class: 'hit', type: 'button', id: `cta-search-hit-${number}`, onclick }, el('b', null, title), content));
   if (hit.bible) {
     const place = { book: hit.book, chapter: hit.chapter, from: hit.from, to: hit.from };
-    return entry(() => ui.go(place, { keepPanel: true }), `${hit.name} ${hit.chapter}:${hit.from}`,
+    return entry(() => ui.go(place, { keepPanel: true }), ui.ownWords(`${hit.name} ${hit.chapter}:${hit.from}`, hit.bible),
       el('span', ui.look(hit.bible), marked(hit.parts)),
       several && el('span', { class: 'quiet' }, ui.bible(hit.bible).short));
   }
@@ -70,7 +70,7 @@ function row(hit, number, several) {
   const note = notes.get(hit.id);
   const { book, chapter, from, to, words } = note;
   const press = book ? () => ui.go({ book, chapter, from, to, words }, { keepPanel: true }) : () => ui.openNotes({ edit: note.id });
-  return entry(press, book ? ui.label(note) : 'Note', el('span', { class: 'my-note' }, marked(hit.parts)));
+  return entry(press, book ? ui.placeLabel(note) : 'Note', el('span', { class: 'my-note' }, marked(hit.parts)));
 }
 
 // Every change of a choice builds the panel again, which runs the search again; the focus

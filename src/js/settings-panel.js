@@ -2,7 +2,7 @@
 import { host } from './host.js';
 import { $, el, icon, button, outside, say, sure, errorText } from './dom.js';
 import { ui } from './ui.js';
-import { library } from './library.js';
+import { library, scriptOfText } from './library.js';
 import { settings, loadStore, drain } from './store.js';
 import { openBibles } from './bibles-dialog.js';
 import { saveBackup } from './notes-panel.js';
@@ -142,11 +142,11 @@ const removeButton = (id, name) => el('button', {
   title: 'Remove', onclick: sure(() => removeBible(id, name), 'Remove?'),
 }, icon('trash-2'));
 
+// A Bible's name takes the direction and face of its own letters, whatever its text's are.
 function bibleEntry(bible) {
-  const look = library.look(bible.id);
   return el('div', { class: 'bible-entry' },
     el('details', null,
-      el('summary', { lang: look.lang, dir: look.dir }, bible.name),
+      el('summary', null, el('bdi', { 'data-script': scriptOfText(bible.name) || undefined }, bible.name)),
       el('p', { class: 'quiet' }, bible.copyright || 'No copyright details came with this file.'),
       bible.license && el('p', { class: 'quiet' }, bible.license)),
     bible.added && removeButton(bible.id, bible.name));
@@ -248,14 +248,19 @@ async function checkByHand() {
   $('cta-update-install').focus({ preventScroll: true });
 }
 
+// The host's rejection of an update that fails its signature check begins with this.
+const NOT_VERIFIED = 'The update could not be verified, so it was not installed.';
+
 async function install(event) {
   const pressed = event.currentTarget;
   pressed.disabled = true; // one download at a time
   tell('Downloading the update…');
   try {
     await host.installUpdate((done, total) => tell(total ? `Downloading… ${Math.round((done / total) * 100)}%` : 'Downloading…'));
-  } catch {
-    tell('The update could not be installed. Check your internet connection and try again.');
+  } catch (error) {
+    tell(errorText(error).startsWith(NOT_VERIFIED)
+      ? NOT_VERIFIED
+      : 'The update could not be installed. Check your internet connection and try again.');
   }
   pressed.disabled = false;
 }

@@ -247,6 +247,11 @@ export const studies = {
     const { id, updated, ...rest } = structuredClone(study);
     const record = { id: id || newId(), updated: now(), ...rest };
     this.list = [...this.list.filter((kept) => kept.id !== record.id), record];
+    // A step removed in the editor may have been the one to continue at.
+    const answer = this.answer(record.id);
+    if (answer.at >= record.steps.length) {
+      this.answers = { ...this.answers, [record.id]: { ...answer, at: Math.max(record.steps.length - 1, 0) } };
+    }
     this.write();
     return record;
   },

@@ -9,8 +9,7 @@ import { printOut, saveReadable, saveFile, fileName } from './print.js';
 const MOST_VERSES = 40;
 
 const placesText = (step) => step.passages.map((place) => ui.label(place)).join('; ');
-// A step without a heading is named by its places, in the book names of the main Bible's language.
-const stepName = (step) => step.title || el('span', { lang: ui.look().lang }, placesText(step));
+const stepName = (step) => step.title || step.passages.map((place, i) => [i > 0 && '; ', ui.placeLabel(place)]);
 const stepCount = (n) => `${n} ${n === 1 ? 'step' : 'steps'}`;
 const emptyStep = (passages = []) => ({ title: '', passages, text: '', question: '' });
 const newStudy = (passages) => ({ title: '', by: '', about: '', steps: [emptyStep(passages)] });
@@ -24,11 +23,16 @@ const studyHits = (idStart, press, line) => el('ul', { class: 'hits' },
     el('button', { class: 'hit', type: 'button', id: `${idStart}${study.id}`, onclick: () => press(study) },
       el('b', null, study.title), el('span', { class: 'quiet' }, line(study))))));
 
+// Studies from files wait their turn: the next is offered once the reader has answered the one before.
+const offers = [];
+
 // Shows the offer of a study from a file, the choice of a study for a passage, a stored
 // study's cover, or else the list.
 export function openStudies({ offered, add, study } = {}) {
-  if (offered) offer(offered);
-  else if (add) addPassage(add);
+  if (offered) {
+    offers.push(offered);
+    offer(offers[0]);
+  } else if (add) addPassage(add);
   else if (study && studies.get(study)) cover(studies.get(study));
   else list();
 }
@@ -72,7 +76,8 @@ function cover(study) {
   ui.showPanel('studies', 'Bible study',
     button('cta-study-all', 'All studies', () => list(), { icon: 'chevron-left', class: 'btn back' }),
     intro(study),
-    button('cta-study-start', Object.keys(answer.steps).length ? 'Continue' : 'Start', () => showStep(study, answer.at), { class: 'btn solid wide' }),
+    button('cta-study-start', Object.keys(answer.steps).length ? 'Continue' : 'Start',
+      () => showStep(study, Math.min(answer.at, study.steps.length - 1)), { class: 'btn solid wide' }),
     stepList(study, (i) => showStep(study, i)),
     el('div', { class: 'actions' },
       button('cta-study-share', 'Save to share', () => saveFile(`${fileName(study.title)}.biblestudy`, studyFile(study)), { icon: 'share-2' }),
@@ -88,18 +93,25 @@ function cover(study) {
   });
 }
 
+// The answer to an offer; then the next study waiting, if any, is offered.
+function answered(then) {
+  offers.shift();
+  if (offers.length) offer(offers[0]);
+  else then();
+}
+
 function offer(study) {
   const stored = studies.get(study.id);
   const add = () => {
     const saved = studies.save(study);
     say('The study was added.');
-    cover(saved);
+    answered(() => cover(saved));
   };
   ui.showPanel('studies', 'Add this study?',
     intro(study),
     el('div', { class: 'actions' },
       button('cta-study-add', stored ? 'Replace my copy' : 'Add this study', add, { class: 'btn solid' }),
-      button('cta-study-cancel', 'Cancel', () => list())),
+      button('cta-study-cancel', 'Cancel', () => answered(list))),
     stored && el('p', { class: 'quiet' }, 'You already have this study. Your answers will be kept.'),
     stepList(study));
 }
@@ -107,8 +119,8 @@ function offer(study) {
 function passageView(place, i) {
   const shown = verses(place);
   return el('div', { class: 'step-passage' },
-    el('button', { class: 'link', type: 'button', id: `cta-step-passage-${i + 1}`, title: 'Show in the Bible', lang: ui.look().lang, onclick: () => ui.go(place, { keepPanel: true }) },
-      ui.label(place)),
+    el('button', { class: 'link', type: 'button', id: `cta-step-passage-${i + 1}`, title: 'Show in the Bible', onclick: () => ui.go(place, { keepPanel: true }) },
+      ui.placeLabel(place)),
     // Focusable, so a long passage scrolls by keys too.
     shown.length
       ? el('div', { class: 'passage', tabindex: '0', role: 'region', 'aria-label': ui.label(place), ...ui.look() }, shown.map((verse) => [el('sup', null, verse.n), `${verse.text} `]))
@@ -165,7 +177,7 @@ function addPassage({ book, chapter, from, to }) {
     editor(saved, `step-${saved.steps.length - 1}-title`);
   };
   ui.showPanel('studies', 'Add to a study',
-    el('p', null, 'Where should ', el('b', null, ui.label(place)), ' go?'),
+    el('p', null, 'Where should ', el('b', null, ui.placeLabel(place)), ' go?'),
     button('cta-add-new', 'A new study', () => editor(newStudy([place])), { icon: 'plus' }),
     studies.list.length > 0 && studyHits('cta-add-', addTo, () => 'Add it as the last step'));
 }
@@ -263,8 +275,12 @@ function sheet(study, withAnswers) {
       const answer = withAnswers && answers[i]?.text;
       return el('section', null,
         el('h2', null, `${i + 1}. `, stepName(step)),
-        step.passages.map((place) => [el('h3', null, ui.label(place)),
-          el('blockquote', ui.look(), verses(place).map((verse) => `${verse.n} ${verse.text}`).join(' '))]),
+        step.passages.map((place) => {
+          const quoted = verses(place);
+          return [el('h3', null, ui.placeLabel(place)), quoted.length
+            ? el('blockquote', ui.look(), quoted.map((verse) => `${verse.n} ${verse.text}`).join(' '))
+            : el('p', { class: 'quiet' }, ui.missing(place))];
+        }),
         step.text && el('p', { class: 'text' }, step.text),
         step.question && [el('p', null, el('b', null, step.question)), answer ? el('p', { class: 'text' }, answer) : el('div', { class: 'lines' })]);
     }),

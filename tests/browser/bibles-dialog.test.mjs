@@ -26,9 +26,9 @@ let preview;
 before(async () => { preview = await startPreview(); });
 after(() => preview?.close());
 
-async function dialogPage() {
-  const page = await preview.open();
-  await page.route('**/bibles/catalog.json', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(catalog) }));
+async function dialogPage({ width, height, list = catalog } = {}) {
+  const page = await preview.open({ width, height });
+  await page.route('**/bibles/catalog.json', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(list) }));
   await page.evaluate(async () => {
     window.dialog = await import('/js/bibles-dialog.js');
     await window.dialog.openBibles();
@@ -217,6 +217,76 @@ test('a Bible added under the catalogue id is found by its row', async () => {
     document.getElementById('cta-beside-spaRV1909').textContent, document.getElementById('cta-get-tel2017').textContent]),
   ['Read it', 'Show beside', 'Download (2.1 MB)']);
   await page.close();
+});
+
+test('"Read it" stands out from its button in every theme', async () => {
+  const page = await dialogPage();
+  const colors = await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    await library.addFrom([new File([JSON.stringify({ format: 1, id: 'spaRV1909', name: 'RV',
+      books: [{ code: 'JHN', name: 'Juan', chapters: [[{ n: '1', t: 'En el principio' }]] }] })], 'rv.json')]);
+    await window.dialog.openBibles();
+    const read = document.getElementById('cta-get-spaRV1909');
+    return ['light', 'sepia', 'dark', 'malawi-light', 'malawi-medium', 'malawi'].map((theme) => {
+      document.documentElement.dataset.theme = theme;
+      const style = getComputedStyle(read);
+      return [theme, style.color === style.backgroundColor];
+    });
+  });
+  assert.deepEqual(colors.filter(([, same]) => same), []);
+  await page.close();
+});
+
+test('a copyright that ends with a full stop gets no second one, in the dialog and in the added Bible', async () => {
+  const list = { first: ['engniv'], bibles: [row('engniv', 'English', 'New Reader', { title: 'Holy Bible.', copyright: 'Copyright © 2016 Biblica, Inc.', license: 'CC BY-ND 4.0' })] };
+  const page = await dialogPage({ list });
+  assert.equal(await page.textContent('#bibles-list details p'), 'Holy Bible. Copyright © 2016 Biblica, Inc. License: CC BY-ND 4.0.');
+  const license = await page.evaluate(async (bytes) => {
+    const { library } = await import('/js/library.js');
+    const { host } = await import('/js/host.js');
+    host.downloadBible = async () => Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)).buffer;
+    const [item] = (await library.catalog()).bibles;
+    return (await library.download(item, () => {})).license;
+  }, zip);
+  assert.equal(license, 'CC BY-ND 4.0. Copyright © 2016 Biblica, Inc. From eBible.org.');
+  await page.close();
+});
+
+test('the dialog keeps its top edge while the list shrinks under the search', async () => {
+  for (const [width, height] of [[380, 700], [1200, 900]]) {
+    const page = await dialogPage({ width, height });
+    const top = () => page.$eval('#bibles-query', (input) => input.getBoundingClientRect().top);
+    await page.fill('#bibles-query', 'zulu');
+    const first = await top();
+    for (const text of ['zulu bible 1', 'spanish', 'nothing like it']) {
+      await page.fill('#bibles-query', text);
+      const now = await top();
+      assert.ok(Math.abs(now - first) < 1, `"${text}" at ${width} px: the search box moved from ${first} to ${now}`);
+    }
+    await page.close();
+  }
+});
+
+test('a failed download of the last row brings its message into view', async () => {
+  for (const width of [380, 1200]) {
+    const page = await dialogPage({ width, height: 700 });
+    await page.evaluate(async () => {
+      const { host } = await import('/js/host.js');
+      host.app = true;
+      host.downloadBible = () => Promise.reject('eBible.org does not have this Bible right now. Try again later.');
+      await window.dialog.openBibles();
+    });
+    await page.fill('#bibles-query', 'zulu');
+    await page.click('#cta-get-zul59');
+    await page.waitForSelector('#bibles-list [role="alert"]');
+    const seen = await page.evaluate(() => {
+      const body = document.querySelector('#bibles > .body').getBoundingClientRect();
+      const message = document.querySelector('#bibles-list [role="alert"]').getBoundingClientRect();
+      return { inside: message.top >= body.top && message.bottom <= body.bottom, focused: document.activeElement.id };
+    });
+    assert.deepEqual(seen, { inside: true, focused: 'cta-get-zul59' }, `at ${width} px`);
+    await page.close();
+  }
 });
 
 test('the open Settings panel shows what the dialog changed: the new Bible and the one chosen to read', async () => {

@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview, inPage } from '../support/reader-page.mjs';
+import { overflowIn } from '../support/overflow.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -135,4 +136,70 @@ test('a 380 px window zoomed to 200 % keeps the verse tools in the window and th
     .map((control) => control.id));
   assert.deepEqual(past, [], 'controls past the panel\'s edge');
   await page.close();
+});
+
+// A long-named added Bible, a note, a highlight and a study whose step is taller than any panel.
+const LONG_NAME = 'Biblia en Lenguaje Sencillo con los Libros Deuterocanónicos, edición de estudio';
+const CROWDED = {
+  'bibles/added-long.json': JSON.stringify({ format: 1, id: 'added-long', name: LONG_NAME, short: 'BLS', lang: 'es', copyright: '', license: '',
+    books: [{ code: 'JHN', name: 'Juan', chapters: [[{ n: '1', t: 'En el principio era el Verbo' }]] }] }),
+  'notes.json': JSON.stringify([
+    { id: 'n1', updated: '2025-01-01T00:00:00.000Z', book: 'GEN', chapter: 1, from: '1', to: '3', color: 'yellow', saved: true, text: 'In the beginning.' },
+  ]),
+  'studies.json': JSON.stringify({ answers: {}, list: [{ id: 'tall', updated: '2025-01-01T00:00:00.000Z', title: 'A tall step', by: '', about: '',
+    steps: [{ title: 'All of it', passages: [{ book: 'PSA', chapter: 119 }], text: 'Read slowly. '.repeat(80), question: 'What stays with you?' }] }] }),
+};
+const crowded = (width) => preview.open({ width, height: 700, settings: { main: 'nya', second: 'added-long', compare: true }, files: CROWDED });
+
+test('nothing in a panel or in the Bibles dialog is wider than its box', async () => {
+  const views = [
+    ['settings', '#panel-body', (page) => page.click('#cta-bar-settings')],
+    ['notes, highlights shown', '#panel-body', async (page) => { await page.click('#cta-bar-notes'); await page.click('#cta-notes-color'); }],
+    ['notes, saved shown', '#panel-body', (page) => page.click('#cta-notes-saved')],
+    ['studies', '#panel-body', (page) => page.click('#cta-bar-studies')],
+    ['a study', '#panel-body', (page) => page.click('#cta-studies-study-tall')],
+    ['a step', '#panel-body', (page) => page.click('#cta-study-start')],
+    ['the study editor', '#panel-body', async (page) => { await page.click('#cta-step-cover'); await page.click('#cta-study-edit'); }],
+    ['search', '#panel-body', async (page) => { await page.fill('#query', 'Mulungu'); await page.press('#query', 'Enter'); await page.waitForSelector('.hits .hit'); }],
+    ['the Bibles dialog', '#bibles > .body', async (page) => { await page.click('#cta-bar-settings'); await page.click('#cta-settings-add'); await page.waitForSelector('#bibles-list li'); }],
+    ['the Bibles dialog\'s header', '#bibles > header', null],
+  ];
+  for (const width of [380, 1200]) {
+    const page = await crowded(width);
+    for (const [name, box, reach] of views) {
+      await reach?.(page);
+      assert.deepEqual(await page.evaluate(overflowIn, box), { scrolls: 0, past: [] }, `${name} at ${width} px`);
+    }
+    await page.close();
+  }
+});
+
+test('the study progress bar keeps its height on a step taller than the panel', async () => {
+  for (const width of [380, 1200]) {
+    const page = await crowded(width);
+    await page.click('#cta-bar-studies');
+    await page.click('#cta-studies-study-tall');
+    await page.click('#cta-study-start');
+    const sizes = await page.evaluate(() => ({
+      bar: document.querySelector('#panel-body progress').getBoundingClientRect().height,
+      taller: document.getElementById('panel-body').scrollHeight > document.getElementById('panel-body').clientHeight,
+    }));
+    assert.deepEqual(sizes, { bar: 8, taller: true }, `at ${width} px`);
+    await page.close();
+  }
+});
+
+test('a shown Update button leaves the search box room for its placeholder', async () => {
+  for (const width of [1200, 1280, 1341, 1400]) {
+    const page = await preview.open({ width, settings: { main: 'nya', compare: false } });
+    const room = await page.evaluate(() => {
+      document.getElementById('cta-bar-update').hidden = false;
+      const input = document.getElementById('query');
+      const pen = document.createElement('canvas').getContext('2d');
+      pen.font = getComputedStyle(input).font;
+      return { box: input.clientWidth, words: Math.ceil(pen.measureText(input.placeholder).width) };
+    });
+    assert.ok(room.box >= room.words, `at ${width} px the box is ${room.box} px for ${room.words} px of placeholder`);
+    await page.close();
+  }
 });

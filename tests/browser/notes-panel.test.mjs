@@ -149,6 +149,26 @@ test('shared files: a backup is merged with its missing Bibles named, a study is
   await closeChecked(page);
 });
 
+test('the readable copy and the print name a verse the main Bible lacks instead of quoting nothing', async () => {
+  const page = await open({ notes: [{ id: 'note-gap', updated: T1, ...at('3JN', 1, '15'), text: 'Greet the friends.' }] });
+  await page.evaluate(() => {
+    window.print = () => {
+      window.printed = [...document.querySelectorAll('#print section > *')].map((e) => [e.tagName, e.textContent]);
+      dispatchEvent(new Event('afterprint'));
+    };
+  });
+  await page.click('#cta-notes-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
+  assert.deepEqual(await page.evaluate(() => window.printed),
+    [['H2', '3 John 1:15'], ['P', 'Verse 15 is not in this Bible.'], ['P', 'Greet the friends.']]);
+  await page.click('#cta-notes-keep');
+  const download = page.waitForEvent('download');
+  await page.click('#cta-notes-readable');
+  const html = await (await import('node:fs/promises')).readFile(await (await download).path(), 'utf8');
+  assert.match(html, /<h2><bdi lang="en">3 John 1:15<\/bdi><\/h2><p class="quiet">Verse 15 is not in this Bible\.<\/p><p class="text">Greet the friends\.<\/p>/);
+  await closeChecked(page);
+});
+
 test('a long list draws a hundred entries at a time, in Bible order, counting only what the kind and filter keep', async () => {
   // Stored newest place first, so only the panel's own sorting puts them in order.
   const psalm = Array.from({ length: 176 }, (_, i) => ({

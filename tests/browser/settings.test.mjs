@@ -172,18 +172,18 @@ test('the audio link follows the chapter shown while the panel stays open', asyn
 });
 
 // The preview's host stands in for the installed reader's updater here.
-async function withUpdater(page, { check, install }) {
-  await page.evaluate(async ([checkAnswer, progress]) => {
+async function withUpdater(page, { check, install, refusal = 'Download request failed with status: 404' }) {
+  await page.evaluate(async ([checkAnswer, progress, refused]) => {
     const { host } = await import('/js/host.js');
     const { about, openSettings } = await import('/js/settings-panel.js');
     about.updates = true;
     host.checkUpdate = () => (checkAnswer === 'fail' ? Promise.reject('no connection') : Promise.resolve(checkAnswer));
     host.installUpdate = (onProgress) => {
       for (const [done, total] of progress) onProgress(done, total);
-      return new Promise((_, reject) => { window.endInstall = () => reject('Download request failed with status: 404'); });
+      return new Promise((_, reject) => { window.endInstall = () => reject(refused); });
     };
     openSettings();
-  }, [check, install]);
+  }, [check, install, refusal]);
 }
 
 test('updates: a copy that cannot update itself only says how to update', async () => {
@@ -227,6 +227,41 @@ test('updates: checking by hand, then installing with progress', async () => {
     assert.equal(await line(page), 'The update could not be installed. Check your internet connection and try again.');
     await closeChecked(page);
   }
+});
+
+test('updates: a package that fails its check says so, a failed download asks to check the connection', async () => {
+  const cases = [
+    ['The update could not be verified, so it was not installed. The update was signed with another key.',
+      'The update could not be verified, so it was not installed.'],
+    ['The update could not be verified, so it was not installed. The update\'s signature is not a minisign signature.',
+      'The update could not be verified, so it was not installed.'],
+    ['The update could not be downloaded.', 'The update could not be installed. Check your internet connection and try again.'],
+  ];
+  for (const [refusal, said] of cases) {
+    const page = await openSettings({});
+    await withUpdater(page, { check: { version: '0.3.0', notes: '' }, install: [], refusal });
+    await page.click('#cta-update-check');
+    await page.click('#cta-update-install');
+    await page.evaluate(() => window.endInstall());
+    await page.waitForFunction(() => !document.getElementById('cta-update-install').disabled);
+    assert.equal(await page.textContent('#update-status'), said, refusal);
+    await closeChecked(page);
+  }
+});
+
+test('a Bible\'s name in "Your Bibles" runs in the direction of its own letters, not of its text', async () => {
+  const named = (id, name, fields) => JSON.stringify({ format: 1, id, name, short: 'x', copyright: '', license: '', ...fields,
+    books: [{ code: 'RUT', name: 'Rut', chapters: [[{ n: '1', t: 'ויהי בימי שפט השפטים' }]] }] });
+  const page = await openSettings({ compare: false }, {
+    'bibles/added-he.json': named('added-he', 'Hebrew Old Testament', { lang: 'he', dir: 'rtl' }),
+    'bibles/added-hi.json': named('added-hi', 'पवित्र बाइबिल', { lang: 'hi' }),
+  });
+  const names = await page.evaluate(() => [...document.querySelectorAll('.bible-entry summary')].slice(2).map((summary) => {
+    const name = summary.firstElementChild;
+    return [name.textContent, getComputedStyle(summary).direction, getComputedStyle(name).direction, name.dataset.script ?? null];
+  }));
+  assert.deepEqual(names, [['Hebrew Old Testament', 'ltr', 'ltr', null], ['पवित्र बाइबिल', 'ltr', 'ltr', 'devanagari']]);
+  await closeChecked(page);
 });
 
 test('the folder-missing view: a folder found with files that cannot be opened sends the host back and says why', async () => {

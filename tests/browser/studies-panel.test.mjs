@@ -139,6 +139,7 @@ test('a printed study fills the print sheet only while it prints; the readable c
   await page.fill('#answer', 'It was cast down');
   await page.click('#cta-step-cover');
   await page.click('#cta-study-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
   const printed = await page.evaluate(() => window.printed);
   assert.deepEqual({ ...printed, headings: printed.headings.slice(0, 2) },
     { printing: true, title: 'The cleansing of the sanctuary', headings: ['The cleansing of the sanctuary', '1. The vision and the question'], lines: 6 });
@@ -154,5 +155,78 @@ test('a printed study fills the print sheet only while it prints; the readable c
   assert.match(html, /<b>What has happened to the sanctuary before the promise of verse 14 is given\?<\/b><\/p><p class="text">It was cast down<\/p>/);
   assert.equal(html.match(/class="lines"/g).length, 5);
   assert.doesNotMatch(html, /<link|<script/);
+  await closeChecked(page);
+});
+
+test('studies from several files are offered in turn, each once the one before is answered', async () => {
+  const page = await open();
+  const steps = [{ title: 'One', passages: [], text: 'Read.', question: '' }];
+  await page.evaluate(async (list) => {
+    const { openStudies } = await import('/js/studies-panel.js');
+    for (const offered of list) openStudies({ offered });
+  }, ['a', 'b', 'c'].map((id) => ({ id: `study-${id}`, updated: '2025-01-01T10:00:00.000Z', title: `Study ${id}`, by: '', about: '', steps })));
+  const offered = () => page.textContent('#panel-body h3');
+  assert.equal(await offered(), 'Study a');
+  await page.click('#cta-study-cancel');
+  assert.equal(await offered(), 'Study b');
+  await page.click('#cta-study-add');
+  assert.deepEqual([await title(page), await offered()], ['Add this study?', 'Study c']);
+  await page.click('#cta-study-cancel');
+  assert.equal(await title(page), 'Bible studies');
+  const kept = await page.evaluate(async () => (await import('/js/store.js')).studies.list.map((study) => study.id).filter((id) => id.startsWith('study-')));
+  assert.deepEqual(kept, ['study-b']);
+  await closeChecked(page);
+});
+
+test('"Continue" goes to the last step when the step it was at is gone', async () => {
+  const step = (n) => ({ title: `Step ${n}`, passages: [], text: '', question: '' });
+  const study = { id: 'three', updated: '2025-01-01T10:00:00.000Z', title: 'Three', by: '', about: '', steps: [step(1), step(2), step(3)] };
+  const cases = [
+    ['a step removed in the editor', { list: [study], answers: { three: { at: 2, steps: { 0: { text: '', done: true } } } } }, true],
+    ['a stored place past the end', { list: [study], answers: { three: { at: 9, steps: { 0: { text: '', done: true } } } } }, false],
+  ];
+  for (const [name, stored, removeLast] of cases) {
+    const page = await preview.open({ settings: { main: 'kjv', compare: false }, files: { 'studies.json': JSON.stringify(stored) } });
+    if (removeLast) {
+      const at = await page.evaluate(async () => {
+        const { studies } = await import('/js/store.js');
+        const saved = studies.get('three');
+        studies.save({ ...saved, steps: saved.steps.slice(0, 2) });
+        return studies.answer('three').at;
+      });
+      assert.equal(at, 1, name);
+    }
+    await page.click('#cta-bar-studies');
+    await page.click('#cta-studies-study-three');
+    await page.click('#cta-study-start');
+    const last = removeLast ? 'Step 2 of 2' : 'Step 3 of 3';
+    assert.equal(await title(page), last, name);
+    await closeChecked(page);
+  }
+});
+
+test('a passage the main Bible lacks is named as missing in the printed study and the readable copy', async () => {
+  const study = { id: 'gaps', updated: '2025-01-01T10:00:00.000Z', title: 'Gaps', by: '', about: '', steps: [
+    { title: 'A verse only some have', passages: [{ book: '3JN', chapter: 1, from: '15', to: '15' }], text: '', question: '' },
+    { title: 'Past the chapter\'s end', passages: [{ book: 'JHN', chapter: 3, from: '40', to: '41' }], text: '', question: '' },
+  ] };
+  const page = await preview.open({ settings: { main: 'kjv', compare: false }, files: { 'studies.json': JSON.stringify({ list: [study], answers: {} }) } });
+  await page.evaluate(() => {
+    window.print = () => {
+      window.printed = [...document.querySelectorAll('#print h3 + *')].map((e) => [e.tagName, e.textContent]);
+      dispatchEvent(new Event('afterprint'));
+    };
+  });
+  await page.click('#cta-bar-studies');
+  await page.click('#cta-studies-study-gaps');
+  await page.click('#cta-study-print');
+  await page.waitForFunction(() => window.printed); // the print starts a moment after the press
+  const missing = [['P', 'Verse 15 is not in this Bible.'], ['P', 'Not in this Bible. Choose another Bible in Settings.']];
+  assert.deepEqual(await page.evaluate(() => window.printed), missing);
+  const download = page.waitForEvent('download');
+  await page.click('#cta-study-readable');
+  const html = await (await import('node:fs/promises')).readFile(await (await download).path(), 'utf8');
+  for (const [, text] of missing) assert.ok(html.includes(`</h3><p class="quiet">${text}</p>`), text);
+  assert.doesNotMatch(html, /<blockquote/);
   await closeChecked(page);
 });

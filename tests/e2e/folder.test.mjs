@@ -17,8 +17,12 @@ test('a missing folder shows its view, and the standard folder can be taken inst
     await reader.waitForPage();
     assert.equal(await reader.script('return document.querySelector("#page h1").textContent'), 'Your folder was not found');
     assert.equal(await reader.script('return document.querySelector("#page .path").textContent'), gone);
+    // The bar names the view, and nothing in it that needs the reading page can be pressed.
+    assert.deepEqual(await reader.script(`return [document.getElementById("place").textContent,
+      [...document.querySelectorAll(".bar button, .bar input")].filter((control) => !control.disabled).map((control) => control.id)]`),
+    ['Your folder was not found', []]);
     await reader.script('document.getElementById("cta-folder-standard").click()');
-    await reader.waitFor('return document.getElementById("place").textContent !== "Loading"', 'the reading page');
+    await reader.waitFor('return document.querySelector("#page .v") !== null', 'the reading page');
     await assert.rejects(access(path.join(data, 'folder.txt')));
   } finally {
     await reader.quit();

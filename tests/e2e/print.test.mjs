@@ -83,6 +83,12 @@ async function openDialog(window) {
   return dialog;
 }
 
+// Moves down the dialog's printers until "Print to File" is chosen.
+const chooseFile = (dialog) => until(() => {
+  xdotool('key', ...CHOOSE_PRINTER);
+  return shows(dialog, FIRST_PRINTER)();
+}, 'Print to File chosen');
+
 test('a study printed through the print dialog to a PDF file holds the study and nothing of the bar, also after a cancelled print', async () => {
   const data = await mkdtemp(path.join(tmpdir(), 'reader-data-'));
   const folder = path.join(data, 'org.velmora.BibleReader', 'library');
@@ -101,10 +107,7 @@ test('a study printed through the print dialog to a PDF file holds the study and
   await until(() => !windowNamed('^Print$'), 'the dialog to close');
 
   const dialog = await openDialog(window);
-  await until(() => {
-    xdotool('key', ...CHOOSE_PRINTER);
-    return shows(dialog, FIRST_PRINTER)();
-  }, 'Print to File chosen');
+  await chooseFile(dialog);
   xdotool('key', 'Tab', 'space');
   const chooser = await until(() => windowNamed('^Select a filename$'), 'the file chooser');
   const target = path.join(out, 'study.pdf');
@@ -125,4 +128,12 @@ test('a study printed through the print dialog to a PDF file holds the study and
     'Read it slowly.', 'What does it say?', '2. Born again']) assert.ok(text.includes(part), `the PDF has “${part}”`);
   for (const part of ['Side by side', 'Notes', 'Studies', 'Settings', 'Save to share', 'Genesis', 'Pachiyambi'])
     assert.ok(!text.includes(part), `the PDF has no “${part}”`);
+
+  // Printed again without choosing a file: the file the dialog suggests is named after the study.
+  await until(() => !windowNamed('^Print$'), 'the dialog to close');
+  const again = await openDialog(window);
+  await chooseFile(again);
+  xdotool('windowfocus', '--sync', again, 'key', 'alt+p');
+  const named = path.join(out, 'Grace on paper.pdf');
+  await until(async () => (await stat(named).catch(() => null))?.size > 0, `${named}`);
 });

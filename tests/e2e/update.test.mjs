@@ -88,7 +88,7 @@ test('a forged update is refused; a verified one goes to the installer and the r
     return { updates: start.updates, found, keys: Object.keys(found), refused };`);
   assert.deepEqual(forged, {
     updates: true, found: { version: '0.3.0', notes: 'Faster search.' }, keys: ['version', 'notes'],
-    refused: 'The update was signed with another key.',
+    refused: 'The update could not be verified, so it was not installed. The update was signed with another key.',
   });
   assert.ok(running());
 

@@ -13,6 +13,10 @@ test('file names made from titles', () => {
     ['    ', 'Bible study'],
     ['Ruth', 'Ruth'],
     ['é'.repeat(120), 'é'.repeat(80)],
+    // 80 characters, never half of one: the host refuses a name that is not whole UTF-8
+    [`Prayer ${'🙏'.repeat(40)}`, `Prayer ${'🙏'.repeat(40)}`],
+    ['🙏'.repeat(100), '🙏'.repeat(80)],
+    [`${'a'.repeat(79)} b`, 'a'.repeat(79)],
   ];
   for (const [title, name] of cases) assert.equal(fileName(title), name, JSON.stringify(title));
 });

@@ -1,9 +1,45 @@
 #include "dialogs.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "toolkit.h"
 
 namespace velmora::platform::gtk {
 namespace {
+
+// The reader's own file types, which the page's chooser for shared files names.
+constexpr std::string_view shared_types[] = {"application/x-biblestudy", "application/x-biblebackup"};
+
+void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list<const char*> suffixes) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, name);
+  for (const char* suffix : suffixes) add_extension(filter, suffix);
+  if (suffixes.size() == 0) gtk_file_filter_add_pattern(filter, "*");
+  gtk_file_chooser_add_filter(chooser, filter);
+  g_object_unref(filter);
+}
+
+void answer_file_request(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* request = static_cast<WebKitFileChooserRequest*>(data);
+  g_autoptr(GFile) file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  g_autofree char* path = file ? g_file_get_path(file) : nullptr;
+  if (path) {
+    const char* const paths[] = {path, nullptr};
+    webkit_file_chooser_request_select_files(request, paths);
+  } else {
+    webkit_file_chooser_request_cancel(request);
+  }
+  g_object_unref(request);
+  g_object_unref(dialog);
+}
+
+bool asks_for_shared_files(WebKitFileChooserRequest* request) {
+  const gchar* const* types = webkit_file_chooser_request_get_mime_types(request);
+  for (; types && *types; ++types)
+    if (std::find(std::begin(shared_types), std::end(shared_types), *types) != std::end(shared_types)) return true;
+  return false;
+}
 
 // GtkFileDialog arrives only with GTK 4.10 (Debian 12 has 4.8), and GTK 3 has none.
 void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done) {
@@ -46,12 +82,41 @@ void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, con
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
-  GtkFileFilter* only = gtk_file_filter_new();
-  gtk_file_filter_set_name(only, filter.label.c_str());
-  add_extension(only, filter.pattern.c_str());
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), only);
-  g_object_unref(only);
+  add_filter(GTK_FILE_CHOOSER(dialog), filter.label.c_str(), {filter.pattern.c_str()});
+  add_filter(GTK_FILE_CHOOSER(dialog), "All files", {});
   show(dialog, "The chosen file is not on this computer's file system.", std::move(done));
+}
+
+gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+  if (!asks_for_shared_files(request)) return FALSE;  // WebKit's own chooser serves the others
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, window_of(GTK_WIDGET(view)), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  // By extension: the types may not be registered on this desktop.
+  add_filter(GTK_FILE_CHOOSER(dialog), "Bible studies and backups", {"biblestudy", "biblebackup"});
+  add_filter(GTK_FILE_CHOOSER(dialog), "All files", {});
+  g_object_ref(request);
+  g_signal_connect(dialog, "response", G_CALLBACK(answer_file_request), request);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return TRUE;
+}
+
+void name_printed_file(WebKitPrintOperation* operation, const char* title) {
+  if (!title || !*title) return;
+  GtkPrintSettings* current = webkit_print_operation_get_print_settings(operation);
+  g_autoptr(GtkPrintSettings) settings = current ? gtk_print_settings_copy(current) : gtk_print_settings_new();
+  std::string name(title);
+  std::replace(name.begin(), name.end(), '/', ' ');  // a file's name, never a path
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
+  // A file printed to before names the folder to suggest, no longer the file.
+  if (const char* last = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+    g_autoptr(GFile) file = g_file_new_for_uri(last);
+    g_autoptr(GFile) folder = g_file_get_parent(file);
+    g_autofree char* path = folder ? g_file_get_path(folder) : nullptr;
+    if (path) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, path);
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  }
+  webkit_print_operation_set_print_settings(operation, settings);
 }
 
 }  // namespace velmora::platform::gtk

@@ -20,4 +20,10 @@ using ChoiceDone = std::function<void(Choice)>;
 void show_folder_chooser(GtkWindow* parent, const std::string& title, ChoiceDone done);
 void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, const FileFilter& filter, ChoiceDone done);
 
+// The view's "run-file-chooser" handler: the page's chooser for study and backup files.
+gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer);
+
+// A print to a file suggests the page's title as the file's name.
+void name_printed_file(WebKitPrintOperation* operation, const char* title);
+
 }  // namespace velmora::platform::gtk

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bridge_script.h"
+#include "dialogs.h"
 #include "drawing.h"
 #include "opener.h"
 #include "toolkit.h"
@@ -57,6 +58,7 @@ struct PendingReply {
 // WebKit tells the page `afterprint` only once a print has run, so a reader who cancels the
 // print dialog would leave the page holding its print sheet; the page is told here instead.
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
+  name_printed_file(operation, webkit_web_view_get_title(view));
   if (webkit_print_operation_run_dialog(operation, window_of(GTK_WIDGET(view))) ==
       WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
     webkit_web_view_evaluate_javascript(view, "dispatchEvent(new Event('afterprint'))", -1, nullptr, nullptr, nullptr,
@@ -113,6 +115,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebWindow::on_web_process_ended), this);
   g_signal_connect(view_, "print", G_CALLBACK(on_print), nullptr);
+  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->host_.page_loading();
