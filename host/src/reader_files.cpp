@@ -55,6 +55,7 @@ void flush_quietly(const fs::path& folder) {
 fs::path temporary_path_for(const fs::path& target) { return fs::path(target).replace_extension(".part"); }
 
 void safe_write(const fs::path& target, std::string_view bytes) {
+  const platform::FolderLock turn(target.parent_path());
   const fs::path temporary = temporary_path_for(target);
   with_os_errors([&] {
     platform::write_new_file(temporary, bytes);
@@ -71,6 +72,8 @@ void safe_write(const fs::path& target, std::string_view bytes) {
 std::optional<Found> checked_write(const fs::path& target, std::string_view bytes,
                                    const std::function<bool(const Found&)>& expected,
                                    const std::function<Found(const fs::path&)>& read) {
+  // Another reader on this folder writes the same temporary file: one at a time.
+  const platform::FolderLock turn(target.parent_path());
   const fs::path temporary = temporary_path_for(target);
   with_os_errors([&] { platform::write_new_file(temporary, bytes); });
   std::error_code ignored;

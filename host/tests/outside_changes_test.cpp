@@ -2,7 +2,9 @@
 // store files between the reader's own reads and writes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <thread>
 
 #include "dispatcher.h"
 #include "file_commands.h"
@@ -105,6 +107,47 @@ TEST(OutsideChanges, AChangeLandingJustBeforeTheRenameIsPutBack) {
     EXPECT_EQ(read_file(notes), "[theirs]");
     EXPECT_FALSE(fs::exists(folder / "notes.part"));
   }
+}
+
+// Two readers on one folder (threads standing in for two processes, each with its own
+// remembered state) adding notes at once: every write one was told went through stays.
+TEST(OutsideChanges, TwoReadersWritingAtOnceLoseNothing) {
+  TempFolder folder;
+  struct Writer {
+    Reader reader{{}};
+    std::vector<std::string> kept;
+    std::string error;
+  };
+  std::array<Writer, 2> writers;
+  const auto add_notes = [&](Writer& writer, char who) {
+    writer.reader.folder.with([&](fs::path& in_use) { in_use = folder.path; });
+    try {
+      std::string text = read_reader_file(writer.reader, "notes.json").value_or("");
+      for (int n = 0; n < 200; ++n) {
+        const std::string note = who + std::to_string(n) + "\n";
+        for (int tries = 0; tries < 1000; ++tries) {
+          const Json answer = write_reader_file(writer.reader, "notes.json", text + note);
+          if (answer.is_null()) {
+            text += note;
+            writer.kept.push_back(note);
+            break;
+          }
+          text = answer["outside"].is_null() ? "" : answer["outside"].get<std::string>();
+        }
+      }
+    } catch (const std::exception& error) {
+      writer.error = error.what();
+    }
+  };
+  std::thread first(add_notes, std::ref(writers[0]), 'a'), second(add_notes, std::ref(writers[1]), 'b');
+  first.join(), second.join();
+  const std::string on_disk = read_file(folder / "notes.json");
+  for (const Writer& writer : writers) {
+    EXPECT_EQ(writer.error, "");
+    EXPECT_EQ(writer.kept.size(), 200u);
+    for (const std::string& note : writer.kept) EXPECT_NE(on_disk.find(note), std::string::npos) << note;
+  }
+  EXPECT_FALSE(fs::exists(folder / "notes.part"));
 }
 
 }  // namespace

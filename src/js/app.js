@@ -7,7 +7,7 @@ import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
 import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { chosenWords, rangesOf } from './selection.js';
+import { WORD, chosenWords, letters, pointAt, rangesOf } from './selection.js';
 import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
@@ -77,20 +77,44 @@ function verseNode(n, bible) {
 
 // ——— Drawing ———
 
+// What a screen reader says after the verse's own words: its place, its Bible side by side,
+// and what the reader marked on it.
+const aboutVerses = new WeakMap();
+
+function verseAbout(verse, bible, { colored, flagged, noted }) {
+  return [
+    `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}`,
+    comparing() && library.get(bible).short,
+    colored && `highlighted ${nameOf(colored.color).toLowerCase()}`,
+    flagged && 'bookmarked',
+    noted && 'has a note',
+  ].filter(Boolean).join(', ');
+}
+
+function markOpen(verse, isOpen) {
+  verse.classList.toggle('is-open', isOpen);
+  const about = aboutVerses.get(verse);
+  if (about) verse.setAttribute('aria-description', isOpen ? `${about}, verse tools open` : about);
+}
+
 function verseSpan(verse, bible, noted) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
   const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
   const flagged = whole.some((note) => note.saved && note.from === verse.n);
+  const written = noted.some((note) => note.text && covers(note, verse.n) && (!note.words || note.words.bible === bible));
   const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
   const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
   const lines = verse.t.split('\n');
   const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, pieces(line))) : [lead, pieces(verse.t)];
-  return el('span', {
+  // Named by what it shows, number and words, as a single Tab stop.
+  const about = verseAbout(verse, bible, { colored, flagged, noted: written });
+  const span = el('span', {
     class: 'v', 'data-verse': verse.n, 'data-bible': bible,
     'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
-    role: 'button', tabindex: '0',
-    'aria-label': `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}. ${readable(verse.t)}`,
+    role: 'button', tabindex: '0', 'aria-description': about,
   }, content);
+  aboutVerses.set(span, about);
+  return span;
 }
 
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
@@ -276,9 +300,10 @@ function paintWords(noted) {
 function closeTools() {
   open = null;
   tools.hidden = true;
+  tools.parentElement.hidden = true; // the landmark around them, only while they show
   tools.replaceChildren();
   CSS.highlights.delete('chosen');
-  for (const verse of page.querySelectorAll('.v.is-open')) verse.classList.remove('is-open');
+  for (const verse of page.querySelectorAll('.v.is-open')) markOpen(verse, false);
 }
 
 export function openTools(target, focus) {
@@ -289,9 +314,10 @@ export function openTools(target, focus) {
   const note = notes.at(place) ?? {};
   const ranges = place.words ? rangesOf(place, verseNode) : [];
   if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
-  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) verse.classList.add('is-open');
+  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
   fill(tools, toolsBar(place, note));
   tools.hidden = false;
+  tools.parentElement.hidden = false;
   if (focus) $(focus)?.focus();
 }
 
@@ -303,11 +329,13 @@ function toolsBar(place, note) {
     openTools(place, focus);
   };
   const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
-  const copyStatus = el('span', { role: 'status' }, 'Copy');
+  // Live, but not a status: a status's words are not the button's name in Chromium.
+  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
   return [
     el('span', { class: 'ref' }, placeLabel(place)),
     highlightSwatches(note, apply),
     nextVerseButton(place),
+    !place.words && button('cta-verse-words', 'Choose words', () => startChoosing(place), { class: 'btn', title: 'Choose words with the arrow keys' }),
     button('cta-verse-note', 'Note', () => {
       form.hidden = !form.hidden;
       if (!form.hidden) $('note').focus();
@@ -329,6 +357,84 @@ function toolsBar(place, note) {
   ];
 }
 
+// ——— Choosing words by keys ———
+// "Choose words" puts a caret in the open verse: the arrows move it (Ctrl by words), Shift with
+// them chooses, Enter opens the tools on the chosen words as a drag would, Escape goes back.
+
+let choosing = null; // { verse, text, anchor, focus }, counted in letters as selection.js counts them
+
+function wordEdge(text, from, by) {
+  let i = from;
+  const letterAt = (at) => WORD.test(text[by < 0 ? at - 1 : at] ?? '');
+  const inside = (at) => (by < 0 ? at > 0 : at < text.length);
+  while (inside(i) && !letterAt(i)) i += by;
+  while (inside(i) && letterAt(i)) i += by;
+  return i;
+}
+
+function showChoice() {
+  const { verse, anchor, focus } = choosing;
+  const [from, to] = [Math.min(anchor, focus), Math.max(anchor, focus, Math.min(anchor + 1, choosing.text.length))];
+  const start = pointAt(verse, from);
+  const end = pointAt(verse, to);
+  if (!start || !end) return;
+  const range = document.createRange();
+  range.setStart(start.node, start.offset);
+  range.setEnd(end.node, end.offset);
+  CSS.highlights.set(anchor === focus ? 'caret' : 'chosen', new Highlight(range));
+  CSS.highlights.delete(anchor === focus ? 'chosen' : 'caret');
+}
+
+function stopChoosing() {
+  if (!choosing) return;
+  CSS.highlights.delete('caret');
+  CSS.highlights.delete('chosen');
+  choosing = null;
+}
+
+function startChoosing(place) {
+  const verse = verseNode(place.from, page.dataset.column || settings.main) ?? verseNode(place.from);
+  if (!verse) return;
+  const text = [...letters(verse)].map((piece) => piece.data).join('');
+  closeTools();
+  choosing = { verse, text, anchor: 0, focus: 0 };
+  verse.focus();
+  showChoice();
+  say('Move with the arrow keys, choose with Shift and the arrows, then press Enter.');
+}
+
+function chooseByKey(event) {
+  const { text } = choosing;
+  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+    const by = event.key === 'ArrowLeft' ? -1 : 1;
+    const to = event.ctrlKey ? wordEdge(text, choosing.focus, by) : Math.max(0, Math.min(text.length, choosing.focus + by));
+    choosing.focus = to;
+    if (!event.shiftKey) choosing.anchor = to;
+    showChoice();
+  } else if (event.key === 'Home' || event.key === 'End') {
+    choosing.focus = event.key === 'Home' ? 0 : text.length;
+    if (!event.shiftKey) choosing.anchor = choosing.focus;
+    showChoice();
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    const { verse, anchor, focus } = choosing;
+    const [start, end] = [pointAt(verse, Math.min(anchor, focus)), pointAt(verse, Math.max(anchor, focus))];
+    getSelection().setBaseAndExtent(start.node, start.offset, end.node, end.offset);
+    stopChoosing();
+    const words = chosenWords(page, verse.dataset.bible);
+    getSelection().removeAllRanges();
+    if (words) openTools(words, 'cta-verse-note');
+    else openTools({ from: verse.dataset.verse }, 'cta-verse-words');
+  } else if (event.key === 'Escape') {
+    const n = choosing.verse.dataset.verse;
+    stopChoosing();
+    openTools({ from: n }, 'cta-verse-words');
+  } else {
+    return;
+  }
+  event.preventDefault();
+  event.stopPropagation(); // the page's own keys (the chapter keys, Escape) wait
+}
+
 // The colours a note can take (the fixed ones, then the reader's own) and the chooser of a new one.
 function highlightSwatches(note, apply) {
   const choose = (color, focus) => {
@@ -348,15 +454,15 @@ function highlightSwatches(note, apply) {
   const own = [...new Set([isCustom(note.color) && note.color, ...ownColors(settings.colors)].filter(Boolean))].slice(0, 4);
   const chooser = el('input', { type: 'color', id: 'custom-color', tabindex: '-1', 'aria-hidden': 'true', value: own[0] ?? '#e05a9c',
     onchange: (event) => choose(event.target.value, 'cta-verse-pick') });
-  const pickOwn = el('button', {
+  // The colour input sits beside its button, not in it: a control inside a control is unreadable.
+  const pickOwn = el('span', { class: 'pick-own' }, el('button', {
     class: 'swatch pick', type: 'button', id: 'cta-verse-pick', 'aria-label': 'Choose your own highlight color',
     title: 'Choose your own color',
-    onclick: (event) => {
-      if (event.target === chooser) return;
+    onclick: () => {
       if (chooser.showPicker) chooser.showPicker();
       else chooser.click();
     },
-  }, el('i', null, icon('plus')), chooser);
+  }, el('i', null, icon('plus'))), chooser);
   return el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
     COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn);
 }
@@ -601,8 +707,12 @@ function onKey(event) {
   } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
     event.preventDefault();
     $('query').select();
+  } else if (event.key === 'F6') {
+    event.preventDefault();
+    nextRegion(event.shiftKey ? -1 : 1);
   } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
-    !document.activeElement?.closest('input, textarea, select')) {
+    page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
+    // only on the page: on a button of the bar or the panel the keys are the button's
     const to = neighbour(event.key === 'ArrowLeft' ? -1 : 1);
     if (to) go(to);
   }
@@ -624,9 +734,33 @@ async function addBible(input) {
   input.value = '';
 }
 
+// F6 moves between the bar, the page and the open panel, as in a browser.
+function nextRegion(by) {
+  const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, page]];
+  if (panelView) regions.push([$('panel'), $('panel-title')]);
+  const here = regions.findIndex(([region]) => region.contains(document.activeElement));
+  regions[(here + by + regions.length) % regions.length][1].focus();
+}
+
+// A panel opened from the bar takes the focus; closing it gives the focus back to its button.
 function togglePanel(view, openView) {
-  if (panelView === view) closePanel();
-  else openView();
+  if (panelView === view) {
+    closePanel();
+    return;
+  }
+  openView();
+  if (!$('panel').contains(document.activeElement)) $('panel-title').focus();
+}
+
+// The page scrolls a focused verse or button out from under the verse tools and the Bible names.
+function keepClear(element) {
+  const box = element.getBoundingClientRect();
+  const heads = page.querySelector('.heads');
+  const top = Math.max(page.getBoundingClientRect().top, heads?.getBoundingClientRect().bottom ?? 0);
+  const bottom = tools.hidden ? page.getBoundingClientRect().bottom : tools.getBoundingClientRect().top;
+  const margin = 8;
+  if (box.bottom > bottom - margin) page.scrollTop += Math.min(box.bottom - bottom + margin, box.top - top - margin);
+  else if (box.top < top + margin) page.scrollTop -= top + margin - box.top;
 }
 
 // Wires every control of the page to what it does.
@@ -658,7 +792,7 @@ function takeBarPresses() {
     event.preventDefault();
     const place = findReference($('query').value, ui.bibles());
     if (place) go(place);
-    else openSearch();
+    else openSearch({ focusHit: true });
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
@@ -693,8 +827,16 @@ function takeVersePresses() {
     const verse = event.target.closest?.('.v');
     if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
   });
+  // Only a focus the keys moved: a click must not scroll the page under the pointer.
+  page.addEventListener('focusin', (event) => { if (event.target !== page && event.target.matches(':focus-visible')) keepClear(event.target); });
+  page.addEventListener('focusout', (event) => { if (choosing && event.target === choosing.verse) stopChoosing(); });
   page.addEventListener('keydown', (event) => {
+    if (choosing && event.target === choosing.verse) {
+      chooseByKey(event);
+      return;
+    }
     if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
+    page.dataset.column = event.target.dataset.bible;
     event.preventDefault();
     pick(event.target);
     if (!tools.hidden) tools.querySelector('button')?.focus();

@@ -3,7 +3,7 @@
 import { host } from './host.js';
 import { $, el, icon, button, outside, megabytes, say, sentences, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
-import { library, scriptOfText, slug } from './library.js';
+import { langTag, library, scriptOfText, slug } from './library.js';
 import { scriptureLibrary } from './scripture-library.js';
 import { fold } from './search.js';
 import { settings } from './store.js';
@@ -184,7 +184,7 @@ export function sampleOffer() {
 }
 
 // Text in the Bible's own language, in its alphabet's font.
-const own = (row, text) => el('span', { lang: row.lang, dir: 'auto', 'data-script': scriptOfText(text) || undefined }, text);
+const own = (row, text) => el('span', { lang: langTag(row.lang), dir: 'auto', 'data-script': scriptOfText(text) || undefined }, text);
 
 function rowItem(row) {
   const about = [row.language, row.native !== row.language && own(row, row.native), HOLDS[row.holds]].filter(Boolean);

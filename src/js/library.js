@@ -14,10 +14,40 @@ const alphabets = [
 // The first of the alphabets with a font of their own that the text uses, or ''.
 export const scriptOfText = (text) => alphabets.find(([, letters]) => letters.test(text))?.[0] ?? '';
 
-// The alphabet of the first five verses of the first book's first chapter that has any.
-export function scriptOf(bible) {
-  const chapter = bible.books[0]?.chapters.find((verses) => verses?.length) ?? [];
-  return scriptOfText(chapter.slice(0, 5).map((verse) => verse.t).join(' '));
+// The first five verses of the first book's first chapter that has any, as one text.
+function firstVerses(bible) {
+  const chapter = bible.books?.[0]?.chapters.find((verses) => verses?.length) ?? [];
+  return chapter.slice(0, 5).map((verse) => verse.t).join(' ');
+}
+
+// The alphabet of the first verses.
+export const scriptOf = (bible) => scriptOfText(firstVerses(bible));
+
+const LETTER = /\p{L}/gu;
+const RIGHT_TO_LEFT_LETTER = /(?=\p{L})[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}]/gu;
+
+// A Bible whose first verses are mostly letters of a right-to-left alphabet reads right to left,
+// also when no catalogue row says so.
+export function isRightToLeft(bible) {
+  const text = firstVerses(bible);
+  return (text.match(RIGHT_TO_LEFT_LETTER)?.length ?? 0) * 2 > (text.match(LETTER)?.length ?? 0);
+}
+
+// A stored language code as a `lang` attribute: BCP 47's two-letter code where there is one
+// (heb becomes he), none for a code that is no language tag. The stored code stays as it is.
+const tags = new Map();
+export function langTag(code) {
+  if (!code) return undefined;
+  if (!tags.has(code)) {
+    let tag;
+    try {
+      [tag] = Intl.getCanonicalLocales(code);
+    } catch {
+      tag = undefined;
+    }
+    tags.set(code, tag);
+  }
+  return tags.get(code);
 }
 
 const notPackage = 'That file could not be read as a Bible package.';
@@ -77,7 +107,7 @@ export function storedForm(bible) {
     name,
     short: cutCharacters(text('short', name), 60),
     lang: text('lang'),
-    ...(bible.dir === 'rtl' && { dir: 'rtl' }),
+    ...((bible.dir === 'rtl' || isRightToLeft(bible)) && { dir: 'rtl' }),
     copyright: text('copyright'),
     license: text('license'),
     books: bible.books,
@@ -183,7 +213,8 @@ export const library = Object.assign(new EventTarget(), {
     const bible = this.get(id);
     bible.script ??= scriptOf(bible);
     const look = {};
-    if (bible.lang) look.lang = bible.lang;
+    const lang = langTag(bible.lang);
+    if (lang) look.lang = lang;
     if (bible.dir === 'rtl') look.dir = 'rtl';
     if (bible.script) look['data-script'] = bible.script;
     return look;

@@ -122,8 +122,9 @@ function choices() {
     tipsSection());
 }
 
-// Shows the panel and, unless `start` is false, searches for the text of the search box.
-export function openSearch({ start = true } = {}) {
+// Shows the panel and, unless `start` is false, searches for the text of the search box;
+// `focusHit` moves the focus to the first hit when there is one.
+export function openSearch({ start = true, focusHit = false } = {}) {
   const status = el('p', { class: 'status', role: 'status' });
   const list = el('ul', { class: 'hits' });
   const more = button('cta-search-more', '', () => run(), { class: 'btn outlined wide', hidden: true });
@@ -158,7 +159,7 @@ export function openSearch({ start = true } = {}) {
     listed += rows.length;
     more.textContent = `Show more (${grouped.format(result.total - listed)} left)`;
     more.hidden = listed >= result.total;
-    if (wasOnMore && more.hidden) rows[0]?.querySelector('button').focus();
+    if ((wasOnMore && more.hidden) || (focusHit && listed === rows.length)) rows[0]?.querySelector('button').focus();
   }
   run();
 }

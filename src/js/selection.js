@@ -2,7 +2,7 @@
 // so a saved place does not depend on how the page is built around the text.
 
 // Letters, marks and digits of any script, and the apostrophes that sit inside words (m’busa).
-const WORD = /^[\p{L}\p{M}\p{N}’ʼ']/u;
+export const WORD = /^[\p{L}\p{M}\p{N}’ʼ']/u;
 const SPACE = /\s/;
 
 // The verse's text nodes in order, leaving out the number.

@@ -121,8 +121,9 @@ function passageView(place, i) {
   return el('div', { class: 'step-passage' },
     el('button', { class: 'link', type: 'button', id: `cta-step-passage-${i + 1}`, title: 'Show in the Bible', onclick: () => ui.go(place, { keepPanel: true }) },
       ui.placeLabel(place)),
+    // Focusable, so a long passage scrolls by keys too.
     shown.length
-      ? el('div', { class: 'passage', ...ui.look() }, shown.map((verse) => [el('sup', null, verse.n), `${verse.text} `]))
+      ? el('div', { class: 'passage', tabindex: '0', role: 'region', 'aria-label': ui.label(place), ...ui.look() }, shown.map((verse) => [el('sup', null, verse.n), `${verse.text} `]))
       : el('p', { class: 'quiet' }, 'Not in this Bible. Choose another Bible in Settings.'));
 }
 
@@ -157,7 +158,7 @@ function showStep(study, index) {
   ui.showPanel('studies', `Step ${index + 1} of ${count}`,
     button('cta-step-cover', study.title, () => cover(study), { icon: 'chevron-left', class: 'btn back' }),
     el('progress', { max: count, value: index + 1, 'aria-label': 'Progress' }),
-    step.title && el('h3', null, step.title),
+    step.title && el('h3', { id: 'step-title', tabindex: '-1' }, step.title),
     step.passages.map(passageView),
     step.text && el('p', { class: 'text' }, step.text),
     el('div', { class: 'field' }, el('label', { for: 'answer' }, step.question || 'My thoughts'), answer,
@@ -166,6 +167,7 @@ function showStep(study, index) {
       button('cta-step-previous', 'Back', () => showStep(study, index - 1), { disabled: index === 0 }),
       button('cta-step-next', last ? 'Finish' : 'Next', next, { class: 'btn solid' })));
   if (step.passages.length) ui.go(step.passages[0], { keepPanel: true });
+  ($('step-title') ?? $('panel-title')).focus(); // where the step begins, not lost on the page
 }
 
 function addPassage({ book, chapter, from, to }) {

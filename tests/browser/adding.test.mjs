@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import { buildBible } from '../../src/js/usfm.js';
-import { startPreview } from '../support/reader-page.mjs';
+import { startPreview, inPage } from '../support/reader-page.mjs';
 import { makeZip } from '../support/zip.mjs';
 import { zipFolder } from '../support/zip-file.mjs';
 
@@ -85,6 +85,34 @@ test('chosen files become stored Bibles named and kept as the reader expects', a
     if (!expected.error) assert.equal(seen.same, true, `${what}: stored as returned`);
     await page.close();
   }
+});
+
+test('a Bible from a file whose first verses are mostly right-to-left letters reads right to left', async () => {
+  const page = await preview.open();
+  const usfm = (text) => `\\id GEN\n\\c 1\n\\p\n\\v 1 ${text}\n\\q1\n\\v 2 ${text}\n`;
+  const cases = [
+    ['hebrew', 'בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם', 'rtl'],
+    ['persian', 'در ابتدا خدا آسمانها و زمین را آفرید', 'rtl'],
+    ['syriac', 'ܒܪܫܝܬ ܐܝܬܘܗܝ ܗܘܐ ܡܠܬܐ', 'rtl'],
+    ['thaana', 'ފުރަތަމަ ކަލާނގެ', 'rtl'],
+    ['nko', 'ߓߊ߬ߙߌ ߞߊ߬ ߘߌ߫', 'rtl'],
+    ['latin', 'In the beginning was the Word, דבר', undefined],
+  ];
+  for (const [name, text, dir] of cases) {
+    const seen = await adding(page, [[{ name: `${name}.usfm`, text: usfm(text) }]]);
+    assert.equal(seen.header.dir, dir, name);
+  }
+  // Drawn right to left: the number's gap and the poetry's indent are on the right.
+  const drawn = await inPage(page, (m) => {
+    m.store.settings.save({ main: 'added-hebrew', compare: false, at: { book: 'GEN', chapter: 1 } });
+    m.app.refresh();
+    const num = getComputedStyle(document.querySelector('#page .num'));
+    const poem = getComputedStyle(document.querySelector('#page p.poem'));
+    return { dir: document.querySelector('#page .scripture').dir, gap: [num.marginLeft === '0px', num.marginRight === '0px'],
+      indent: [poem.paddingLeft === '0px', poem.paddingRight === '0px'] };
+  });
+  assert.deepEqual(drawn, { dir: 'rtl', gap: [false, true], indent: [true, false] });
+  await page.close();
 });
 
 test('a package with a verse field of the wrong shape is refused, and nothing is stored', async () => {

@@ -92,12 +92,12 @@ test('a row tells what the Bible is; downloads wait for the installed reader', a
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#bibles-list .about > p')].map((e) => e.textContent)),
     ['Abc · New Testament']);
   assert.equal(await page.textContent('#bibles-list button'), 'Download (1 MB)');
-  // a language's own name is written in its alphabet's font
+  // a language's own name is written in its alphabet's font, marked with the two-letter code BCP 47 has for tel
   await page.fill('#bibles-query', 'telugu');
   assert.deepEqual(await page.evaluate(() => {
     const native = document.querySelector('#bibles-list .about > p > span');
     return [native.textContent, native.lang, native.dataset.script];
-  }), ['తెలుగు', 'tel', 'telugu']);
+  }), ['తెలుగు', 'te', 'telugu']);
   const link = await page.evaluate(() => {
     const a = document.getElementById('cta-bibles-ebible');
     return [a.textContent, a.href, a.target];

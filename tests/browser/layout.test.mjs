@@ -118,6 +118,26 @@ test('side by side, the notes under a verse each take a line of their own below 
   }
 });
 
+test('a 380 px window zoomed to 200 % keeps the verse tools in the window and the notes panel\'s controls inside it', async () => {
+  const page = await preview.open({ width: 190, height: 400, settings: { main: 'kjv', compare: false } });
+  await inPage(page, (m) => m.store.notes.save({ book: 'GEN', chapter: 1, from: '1', to: '1' }, { color: 'pink', text: 'Light', saved: true }));
+  await page.click('#page .v[data-verse="3"]');
+  await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'));
+  const tools = await page.$eval('#tools', (bar) => {
+    const box = bar.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
+  });
+  assert.equal(tools, true, 'the verse tools are inside the window');
+  await page.keyboard.press('Escape');
+  await page.click('#cta-bar-notes');
+  await page.click('#cta-notes-keep');
+  const past = await page.evaluate(() => [...document.querySelectorAll('#panel-body button, #panel-body input')]
+    .filter((control) => control.getBoundingClientRect().right > document.getElementById('panel-body').getBoundingClientRect().right)
+    .map((control) => control.id));
+  assert.deepEqual(past, [], 'controls past the panel\'s edge');
+  await page.close();
+});
+
 // A long-named added Bible, a note, a highlight and a study whose step is taller than any panel.
 const LONG_NAME = 'Biblia en Lenguaje Sencillo con los Libros Deuterocanónicos, edición de estudio';
 const CROWDED = {

@@ -21,7 +21,7 @@ async function pageWith(files) {
   return { page, warnings };
 }
 
-const added = (id) => JSON.stringify({ format: 1, id, name: id, short: id, lang: 'he', copyright: '', license: '',
+const added = (id, lang = 'he') => JSON.stringify({ format: 1, id, name: id, short: id, lang, copyright: '', license: '',
   books: [{ code: 'JHN', name: 'יוחנן', chapters: [[{ n: '1', t: 'בראשית היה הדבר' }]] }] });
 
 test('the built-in Bibles come first, then the added ones, and lookups fall back', async () => {
@@ -51,6 +51,18 @@ test('the built-in Bibles come first, then the added ones, and lookups fall back
     looks: [{ lang: 'en' }, { lang: 'he', 'data-script': 'hebrew' }],
     notes: 'object',
   });
+});
+
+test('a Bible\'s language code becomes a lang attribute in its shortest form, and is stored as it came', async () => {
+  const codes = [['heb', 'he'], ['tel', 'te'], ['lug', 'lg'], ['he', 'he'], ['grc', 'grc'], ['not a language', undefined], ['', undefined]];
+  const files = Object.fromEntries(codes.map(([code], i) => [`bibles/added-${i}.json`, added(`added-${i}`, code)]));
+  const { page } = await pageWith(files);
+  const seen = await page.evaluate(async (count) => {
+    const { library } = await import('/js/library.js');
+    await library.load();
+    return Array.from({ length: count }, (_, i) => [library.get(`added-${i}`).lang, library.look(`added-${i}`).lang]);
+  }, codes.length);
+  assert.deepEqual(seen, codes);
 });
 
 test('one damaged added Bible hides them all and only warns', async () => {

@@ -21,6 +21,7 @@ test('chapters follow each other across books, and the ends have no step', async
   await inPage(page, (m) => m.app.go({ book: 'EXO', chapter: 1 }));
   await page.click('#cta-bar-previous');
   assert.equal((await state(page)).place, 'Genesis 50');
+  await page.focus('#page'); // the chapter keys are the page's
   await page.keyboard.press('ArrowRight');
   assert.equal((await state(page)).place, 'Exodus 1');
   await inPage(page, (m) => m.app.go({ book: 'REV', chapter: 22 }));
@@ -99,6 +100,44 @@ test('notes colour, flag and follow their verses', async () => {
   assert.equal(drawn.box, 'Genesis 1:3–5 Light first.');
   assert.equal(drawn.boxFollowsFive, true);
   assert.equal(drawn.sixOpensBlock, true);
+  await page.close();
+});
+
+// Chromium's own accessible name and description of the element `selector` finds.
+async function heard(page, selector) {
+  const client = await page.context().newCDPSession(page);
+  const { root } = await client.send('DOM.getDocument', { depth: 0 });
+  const { nodeId } = await client.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+  const [node] = (await client.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false })).nodes;
+  await client.detach();
+  return [node.role.value, node.name?.value, node.description?.value];
+}
+
+test('a verse is heard as it is shown, then its place, its Bible side by side and what is marked on it', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true } });
+  await inPage(page, (m) => {
+    m.store.notes.save({ book: 'GEN', chapter: 1, from: '1', to: '1' }, { color: 'pink', saved: true });
+    m.store.notes.save({ book: 'GEN', chapter: 1, from: '2', to: '2', words: { bible: 'nya', start: 0, end: 5, quote: 'Dziko' } }, { text: 'Earth' });
+  });
+  await page.click('.v[data-verse="3"][data-bible="kjv"]');
+  const verse = (n, bible) => `#page .v[data-verse="${n}"][data-bible="${bible}"]`;
+  const cases = [
+    [verse(1, 'kjv'), '1 In the beginning God created the heaven and the earth.', 'Genesis 1:1, KJV, highlighted pink, bookmarked'],
+    [verse(2, 'nya'), '2 Dziko ', 'Genesis 1:2, Chichewa, has a note'],
+    [verse(2, 'kjv'), '2 And the earth ', 'Genesis 1:2, KJV'],
+    [verse(3, 'kjv'), '3 And God said, Let there be light: and there was light.', 'Genesis 1:3, KJV, verse tools open'],
+    ['#cta-verse-copy', 'Copy', undefined],
+  ];
+  // The name is the verse as shown, or begins with the words given.
+  for (const [selector, name, description] of cases) {
+    const [role, spoken, about] = await heard(page, selector);
+    const said = spoken.replace(/\u00a0/g, ' '); // the number's space does not break the line
+    assert.deepEqual([role, name.endsWith(' ') ? said.slice(0, name.length) : said, about], ['button', name, description], selector);
+  }
+  // One Bible: no Bible named; the verse is still one Tab stop, its number and words inside it.
+  await page.click('#cta-bar-compare');
+  assert.equal((await heard(page, verse(1, 'kjv')))[2], 'Genesis 1:1, highlighted pink, bookmarked');
+  assert.equal(await page.$$eval('#page .v [tabindex], #page .v button', (inner) => inner.length), 0);
   await page.close();
 });
 

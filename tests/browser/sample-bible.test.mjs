@@ -77,8 +77,9 @@ test('the line downloads the whole Bible with the dialog\'s texts, and the setti
   assert.deepEqual(await inPage(page, (m) => ({ main: m.store.settings.main, second: m.store.settings.second,
     id: m.library.get('added-nya').id, builtIn: m.library.bibles.has('nya') })), { main: 'kjv', second: 'added-nya', id: 'added-nya', builtIn: true });
   assert.equal(await page.textContent('#say'), 'The whole Chichewa Bible was added.');
-  assert.equal(await page.getAttribute('#page .v[data-bible="added-nya"][data-verse="1"]', 'aria-label'),
-    `Genesis 4:1. ${parseBook(usfm).chapters[3][0].t}`);
+  assert.deepEqual(await page.$eval('#page .v[data-bible="added-nya"][data-verse="1"]', (v) =>
+    [v.getAttribute('aria-description').split(', ')[0], v.textContent.slice(v.querySelector('.num').textContent.length)]),
+  ['Genesis 4:1', parseBook(usfm).chapters[3][0].t]);
   assert.equal(await page.$('#page .sample'), null);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'page');
   await closeChecked(page);

@@ -35,9 +35,10 @@ test('the sample line gets the whole Chichewa Bible, which the reader then reads
       const { library } = await import('/js/library.js');
       return { main: settings.main, second: settings.second, builtIn: library.bibles.has('nya'),
         said: document.getElementById('say').textContent, place: document.getElementById('place').textContent,
-        first: document.querySelector('#page .v[data-bible="added-nya"][data-verse="1"]').getAttribute('aria-label') };`),
+        first: ((v) => [v.getAttribute('aria-description').split(', ')[0], v.textContent.slice(v.querySelector('.num').textContent.length)])(
+          document.querySelector('#page .v[data-bible="added-nya"][data-verse="1"]')) };`),
     { main: 'added-nya', second: 'kjv', builtIn: true, said: 'The whole Chichewa Bible was added.', place: 'Genesis 4',
-      first: `Genesis 4:1. ${parseBook(usfm).chapters[3][0].t}` });
+      first: ['Genesis 4:1', parseBook(usfm).chapters[3][0].t] });
     assert.equal(await library.next(), '/Scriptures/nya_usfm.zip complete');
   } finally {
     await reader.quit();

@@ -41,6 +41,20 @@ Swap swap_files(const std::filesystem::path& a, const std::filesystem::path& b);
 // cannot tell in one step, a plain rename.
 bool rename_into_empty_place(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Held while a file in `folder` is checked, written and renamed into place, so readers on
+// one machine sharing the folder take turns. Where the file system has no locks (some
+// network drives), nothing is held.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Makes a rename inside `folder` last across a power loss.
 void flush_folder(const std::filesystem::path& folder);
 

@@ -1,6 +1,7 @@
 #include "../files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,18 @@ bool rename_into_empty_place(const std::filesystem::path& from, const std::files
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) fail();
   if (::rename(from.c_str(), to.c_str()) != 0) fail();
   return true;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  // A folder that cannot be opened fails the write itself, with the reason.
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void flush_folder(const std::filesystem::path& folder) {

@@ -1,0 +1,99 @@
+// The reader by keys alone in the browser preview: where the focus goes and what the keys move.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startPreview, closeChecked } from '../support/reader-page.mjs';
+
+let preview;
+before(async () => { preview = await startPreview(); });
+after(() => preview?.close());
+
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+const place = (page) => page.textContent('#place');
+
+test('the chapter keys turn the chapter only from the page', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false, at: { book: 'GEN', chapter: 2 } } });
+  await page.focus('#cta-bar-next');
+  await page.keyboard.press('ArrowLeft');
+  assert.deepEqual([await place(page), await focused(page)], ['Genesis 2', 'cta-bar-next']);
+  await page.focus('#page .v[data-verse="1"]');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await place(page), 'Genesis 1');
+  await closeChecked(page);
+});
+
+test('a panel takes the focus, comes first after the bar, F6 moves between the regions and closing gives the focus back', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+  await page.focus('#cta-bar-notes');
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(page), 'panel-title');
+  await page.focus('#cta-bar-settings');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'cta-panel-close');
+  const regions = [];
+  for (let i = 0; i < 4; i += 1) {
+    await page.keyboard.press('F6');
+    regions.push(await focused(page));
+  }
+  assert.deepEqual(regions, ['cta-bar-place', 'page', 'panel-title', 'cta-bar-place']);
+  await page.keyboard.press('Shift+F6');
+  assert.equal(await focused(page), 'panel-title');
+  await page.focus('#cta-panel-close');
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'cta-bar-notes');
+  await closeChecked(page);
+});
+
+test('a verse reached by Tab is scrolled out from under the verse tools', async () => {
+  const page = await preview.open({ width: 800, height: 600, settings: { main: 'kjv', compare: false } });
+  await page.focus('#page .v[data-verse="11"]');
+  await page.keyboard.press('Enter');
+  await page.focus('#page .v[data-verse="11"]');
+  for (let n = 12; n <= 16; n += 1) {
+    await page.keyboard.press('Tab');
+    const clear = await page.evaluate(() => {
+      const verse = document.activeElement.getBoundingClientRect();
+      return [document.activeElement.dataset.verse, verse.bottom <= document.getElementById('tools').getBoundingClientRect().top];
+    });
+    assert.deepEqual(clear, [String(n), true]);
+  }
+  await closeChecked(page);
+});
+
+test('study steps and search put the focus where the reader goes on', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+  await page.click('#cta-bar-studies');
+  await page.click('#cta-studies-study-sample-sanctuary-2300');
+  await page.click('#cta-study-start');
+  assert.deepEqual([await focused(page), await page.textContent('#step-title')], ['step-title', 'The vision and the question']);
+  await page.click('#cta-step-next');
+  assert.deepEqual([await focused(page), await page.textContent('#step-title')], ['step-title', 'The same story told before']);
+  await page.click('#cta-step-previous');
+  assert.deepEqual([await focused(page), await page.textContent('#step-title')], ['step-title', 'The vision and the question']);
+  // The passage box is a Tab stop that scrolls by keys.
+  assert.equal(await page.$eval('.passage', (box) => box.tabIndex), 0);
+  await page.fill('#query', 'sanctuary');
+  await page.press('#query', 'Enter');
+  await page.waitForSelector('#panel .hits li');
+  assert.match(await focused(page), /^cta-search-hit-1\b/);
+  await closeChecked(page);
+});
+
+test('"Choose words" chooses words by keys, with the same note as a drag over them', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+  await page.focus('#page .v[data-verse="1"]');
+  await page.keyboard.press('Enter');
+  await page.focus('#cta-verse-words');
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(page), 'v');
+  // "In the beginning God created": past two words, one letter on, then three words chosen.
+  for (const key of ['Control+ArrowRight', 'Control+ArrowRight', 'ArrowRight', ...Array(3).fill('Shift+Control+ArrowRight')]) {
+    await page.keyboard.press(key);
+  }
+  assert.equal(await place(page), 'Genesis 1'); // the arrows were the caret's, not the chapter's
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#tools .ref'), 'Genesis 1:1');
+  await page.click('#cta-verse-pink');
+  assert.deepEqual(await page.evaluate(async () => (await import('/js/store.js')).notes.list[0].words),
+    { bible: 'kjv', start: 7, end: 28, quote: 'beginning God created' }); // as the drag over them stores it
+  await closeChecked(page);
+});
