@@ -23,13 +23,9 @@ function(check_update_settings)
   endif()
   # The key is a whole minisign public-key file in Base64: a comment line, then "Ed", the
   # key id and the key, itself in Base64 (56 characters, beginning "RW").
-  set(not_a_key "UPDATE_PUBLIC_KEY must be the 152-character Base64 text of a minisign public-key file")
+  set(not_a_key "UPDATE_PUBLIC_KEY must be the Base64 text of a minisign public-key file")
   if(NOT UPDATE_PUBLIC_KEY MATCHES "^[A-Za-z0-9+/]+=*$")
     message(FATAL_ERROR "${not_a_key}")
-  endif()
-  string(LENGTH "${UPDATE_PUBLIC_KEY}" length)
-  if(NOT length EQUAL 152)
-    message(FATAL_ERROR "${not_a_key}; this one has ${length}")
   endif()
   execute_process(COMMAND printf %s "${UPDATE_PUBLIC_KEY}" COMMAND base64 -d OUTPUT_VARIABLE key_file
                   RESULTS_VARIABLE failed)

@@ -398,7 +398,9 @@ TEST_F(Updates, AnInstallTakesTheUpdateOfTheLastSuccessfulCheck) {
 
 TEST(UpdateKey, OnlyAWholeMinisignPublicKeyFileIsAKey) {
   const std::string key = Keys::get().ours();
-  ASSERT_EQ(key.size(), 152u);
+  // Usually 152 characters, fewer when the key id begins with a zero byte (minisign drops
+  // leading zeros from the id in the comment line).
+  ASSERT_TRUE(unbase64(key).starts_with("untrusted comment: "));
   EXPECT_NO_THROW(minisign::read_public_key(key));
   const std::string file = unbase64(key);
   const std::string key_line = file.substr(file.find('\n') + 1);
