@@ -113,7 +113,9 @@ async function session(env, work) {
   }
 }
 
-console.log(`\nnotes (drawn: until the next frame after the press; on disk: until notes.json was written), median of ${runs}:`);
+// Presses are quick, so more of them steady the medians.
+const presses = Math.max(runs, 9);
+console.log(`\nnotes (drawn: until the next frame after the press; on disk: until notes.json was written), median of ${presses} presses and ${runs} openings:`);
 for (const [name, env] of notesFolders) {
   await session(env, async (reader, resident) => {
     const changes = await reader.inPage(`${DRAWN}
@@ -139,7 +141,7 @@ for (const [name, env] of notesFolders) {
         out.highlight.push(performance.now() - again);
         await drain();
       }
-      return out;`, runs);
+      return out;`, presses);
     // Opened, a letter typed into its filter and emptied again, round after round (the panel
     // stays open after the last, for the memory figure): the first letter of all also makes
     // the notes' search texts.
@@ -162,6 +164,8 @@ for (const [name, env] of notesFolders) {
         document.getElementById('cta-bar-notes').click();
         await frame;
         const open = performance.now() - start;
+        // A letter is typed once the panel has slid in, as a reader's would be.
+        await Promise.all(document.getAnimations().map((animation) => animation.finished));
         const letter = await filter('g');
         await filter('');
         if (arg) document.getElementById('cta-bar-notes').click();

@@ -33,8 +33,13 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     if (!text) return nullptr;
     return Bytes(text->begin(), text->end());
   });
+  // A write refused because another program changed the file answers with that program's
+  // text; it too goes back as bytes.
   dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
-    return write_reader_file(reader, call.text("name"), call.text("text"));
+    Json answer = write_reader_file(reader, call.text("name"), call.text("text"));
+    if (!answer.is_object() || !answer["outside"].is_string()) return answer;
+    const auto& theirs = answer["outside"].get_ref<const std::string&>();
+    return Bytes(theirs.begin(), theirs.end());
   });
   dispatcher.add("remove_file", Runs::as_task, [&reader](const Call& call) -> Result {
     remove_reader_file(reader, call.text("name"));

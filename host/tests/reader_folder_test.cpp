@@ -273,7 +273,7 @@ TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {
 
 }  // namespace
 
-TEST_F(Folders, ReadFileAnswersWithTheFilesBytesOnTheBridgesBinaryPath) {
+TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
   start();
   // Megabytes with everything JSON text would escape: quotes, backslashes, controls, non-ASCII.
   const std::string text = "[{\"text\":\"\\\"J\u00f6b\\\" \\\\ \\n \xC3\xA4 " + std::string(3'000'000, 'x') + "\"}]";
@@ -286,19 +286,30 @@ TEST_F(Folders, ReadFileAnswersWithTheFilesBytesOnTheBridgesBinaryPath) {
                   dispatcher.dispatch(name, std::move(call), std::move(reply));
                 },
                 loop.poster());
-  const auto ask = [&](const std::string& name) {
+  const auto ask = [&](const std::string& name, const std::string& command = "read_file", const Json& more = {}) {
     std::optional<std::string> answer;
-    bridge.request(Json({{"command", "read_file"}, {"args", {{"name", name}}}}).dump(),
+    Json args = {{"name", name}};
+    if (more.is_object()) args.update(more);
+    bridge.request(Json({{"command", command}, {"args", args}}).dump(),
                    {[&](std::string reply) { answer = std::move(reply); },
                     [&](std::string failure) { answer = "failed: " + failure; }});
     loop.pump_until([&] { return answer.has_value(); });
     return *answer;
   };
-  const std::string reply = ask("notes.json");
-  ASSERT_EQ(reply.substr(0, 10), "~/~result/");
-  const auto served = bridge.serve(reply.substr(1));
-  ASSERT_TRUE(served);
-  EXPECT_TRUE(served->body == text);  // byte for byte, unescaped
+  const auto bytes_of = [&](const std::string& reply) -> std::string {
+    if (reply.substr(0, 10) != "~/~result/") return "not bytes: " + reply.substr(0, 40);
+    const auto served = bridge.serve(reply.substr(1));
+    return served ? std::string(served->body.begin(), served->body.end()) : "not served";
+  };
+  EXPECT_TRUE(bytes_of(ask("notes.json")) == text);  // byte for byte, unescaped
   EXPECT_EQ(ask("studies.json"), "null");
   EXPECT_EQ(ask("../notes.json"), "failed: That file name is not allowed.");
+
+  // A write refused because another program changed the file answers with that file, as bytes.
+  const std::string theirs = text + " and theirs";
+  write_file(standard() / "notes.json", theirs);
+  EXPECT_TRUE(bytes_of(ask("notes.json", "write_file", {{"text", "[]"}})) == theirs);
+  EXPECT_EQ(ask("notes.json", "write_file", {{"text", "[1]"}}), "null");
+  fs::remove(standard() / "notes.json");
+  EXPECT_EQ(ask("notes.json", "write_file", {{"text", "[2]"}}), R"({"outside":null})");
 }

@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, icon, button, say, errorText, ENGLISH } from './dom.js';
+import { $, el, fill, morph, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
@@ -193,6 +193,7 @@ function holdPlace() {
   return () => {
     const again = verseNode(n);
     if (again) page.scrollTop += again.getBoundingClientRect().top - before;
+    else page.scrollTop = 0;
   };
 }
 
@@ -214,14 +215,15 @@ export function render({ show, keepScroll } = {}) {
     ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
     : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
-  page.replaceChildren(el('div', { class: two ? 'sheet two' : 'sheet' },
+  // What is the same as before stays, so a change to one verse lays out and paints only it.
+  morph(page, el('div', null, el('div', { class: two ? 'sheet two' : 'sheet' },
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,
-    pager()));
+    pager())));
   paintWords(noted);
-  page.scrollTop = 0;
-  restore?.();
+  if (restore) restore();
+  else page.scrollTop = 0;
   const target = show?.from && verseNode(show.from);
   if (target) {
     target.scrollIntoView({ block: 'center' });
@@ -297,7 +299,15 @@ function paintWords(noted) {
   painted.push('noted');
 }
 
+// Tools closed and opened again in one go (a change drawing the chapter again, another verse
+// chosen) stay where they are instead of rising in again.
+let shownJustNow = false;
+
 function closeTools() {
+  if (!tools.hidden) {
+    shownJustNow = true;
+    queueMicrotask(() => { shownJustNow = false; });
+  }
   open = null;
   tools.hidden = true;
   tools.parentElement.hidden = true; // the landmark around them, only while they show
@@ -316,6 +326,7 @@ export function openTools(target, focus) {
   if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
   fill(tools, toolsBar(place, note));
+  tools.classList.toggle('steady', shownJustNow);
   tools.hidden = false;
   tools.parentElement.hidden = false;
   if (focus) $(focus)?.focus();

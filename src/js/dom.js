@@ -24,6 +24,51 @@ export function el(tag, props, ...children) {
   return fill(element, ...children);
 }
 
+// Containers whose own attributes decide nothing else: one of them that stays the same keeps
+// its element while what changed inside is replaced.
+const CONTAINERS = new Set(['DIV', 'P']);
+const sameShell = (a, b) => a.nodeName === b.nodeName && CONTAINERS.has(a.nodeName) && a.cloneNode(false).isEqualNode(b.cloneNode(false));
+
+// Makes `element`'s content the same as `fresh`'s, keeping every node that is already the same
+// at the start and at the end, so that a change to a few verses lays out and paints only them.
+export function morph(element, fresh) {
+  const before = [...element.childNodes];
+  const after = [...fresh.childNodes];
+  let start = 0;
+  while (start < before.length && start < after.length && before[start].isEqualNode(after[start])) start += 1;
+  let endBefore = before.length;
+  let endAfter = after.length;
+  while (endBefore > start && endAfter > start && before[endBefore - 1].isEqualNode(after[endAfter - 1])) {
+    endBefore -= 1;
+    endAfter -= 1;
+  }
+  if (endBefore - start === 1 && endAfter - start === 1 && sameShell(before[start], after[start])) {
+    morph(before[start], after[start]);
+    return;
+  }
+  for (const node of before.slice(start, endBefore)) node.remove();
+  const changed = document.createDocumentFragment();
+  changed.append(...after.slice(start, endAfter));
+  element.insertBefore(changed, before[endBefore] ?? null);
+}
+
+// Resolves once the page has drawn its next frame, so that work left for later never holds
+// up a change on screen; at once where nothing is drawn (a hidden page, or no page). Waits
+// started together share one frame.
+let frame = null;
+export function afterPaint() {
+  frame ??= new Promise((resolve) => {
+    const drawing = globalThis.document?.visibilityState === 'visible';
+    const done = () => {
+      clearTimeout(fallback);
+      resolve();
+    };
+    const fallback = setTimeout(done, drawing ? 100 : 0); // a frame may never come
+    if (drawing) requestAnimationFrame(() => setTimeout(done, 0));
+  }).then(() => { frame = null; });
+  return frame;
+}
+
 const svg = 'http://www.w3.org/2000/svg';
 
 export function icon(name, cls = 'icon') {

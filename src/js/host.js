@@ -21,7 +21,9 @@ const windows = {
   start: () => bridge.invoke('start'),
   // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
   read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
-  write: (name, text) => bridge.invoke('write_file', { name, text }),
+  // Refused because another program changed the file: { outside: its text, or null when gone }.
+  write: (name, text) => bridge.invoke('write_file', { name, text })
+    .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
   saveCopy: (name, text) => bridge.invoke('save_copy', { name, text }),

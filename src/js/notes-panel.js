@@ -1,6 +1,6 @@
 // The notes panel: everything the reader highlighted, saved or wrote, in Bible order, with
 // its filters, editor, print, readable copy and backups; and the opening of shared files.
-import { $, el, fill, icon, button, say, sure } from './dom.js';
+import { $, el, fill, icon, button, say, sure, afterPaint } from './dom.js';
 import { ui } from './ui.js';
 import { notes, studies, backupFile, openShared, addBackup } from './store.js';
 import { printOut, saveReadable, saveFile, today } from './print.js';
@@ -18,8 +18,10 @@ const KINDS = [
   ['saved', 'Saved', (note) => note.saved],
 ];
 
-// The entries drawn at first, and added by each "Show more".
+// The entries drawn at first, and added by each "Show more"; the first few, which fill the
+// panel, come at once and the rest of them right after that frame.
 const PAGE = 100;
+const AT_ONCE = 12;
 
 // A note's place as its Bible writes it; a note of no place is headed by its title.
 const headed = (note, heading) => (note.book ? ui.ownWords(heading) : heading);
@@ -43,16 +45,17 @@ function facts(note) {
   return kept;
 }
 
-// Makes the notes' search texts a few milliseconds at a time while the list is shown, so
-// that the first letter typed into the filter finds them made.
+// Makes the notes' search texts a few milliseconds at a time, with pauses between, while the
+// list is shown: a word typed into the filter then finds them made, and a frame or a key
+// never waits long behind them.
 function prepare(list, holder) {
   let i = 0;
   const slice = () => {
-    const until = performance.now() + 8;
+    const until = performance.now() + 6;
     while (i < list.length && performance.now() < until) facts(list[i++]);
-    if (i < list.length && holder.isConnected) setTimeout(slice, 0);
+    if (i < list.length && holder.isConnected) setTimeout(slice, 50);
   };
-  setTimeout(slice, 0);
+  afterPaint().then(slice);
 }
 
 // The notes listed, one at a time in list order: the panel tests only as many as it draws.
@@ -126,8 +129,9 @@ function editor(note) {
   (free ? title : text).focus();
 }
 
-// Shows the list, or with `edit` ("new" or a note's id) the editor; `message` goes above the list.
-export function openNotes({ edit, message } = {}) {
+// Shows the list, or with `edit` ("new" or a note's id) the editor; `message` goes above the
+// list. Drawn again after a change, every entry comes at once, so the focus finds its control.
+export function openNotes({ edit, message, allAtOnce = false } = {}) {
   const note = edit === 'new' ? {} : edit && notes.get(edit);
   if (note) {
     editor(note);
@@ -141,10 +145,21 @@ export function openNotes({ edit, message } = {}) {
   const hits = el('ul', { class: 'hits' });
   let rest;
   let following;
+  let pending = null; // draws the entries of the last hundred not drawn yet
+  const drawPending = () => {
+    const draw = pending;
+    pending = null;
+    draw?.();
+  };
   const showMore = () => {
+    drawPending();
     const next = [];
     for (; next.length < PAGE && !following.done; following = rest.next()) next.push(following.value);
-    hits.append(...next.map(entry));
+    const first = allAtOnce ? PAGE : AT_ONCE;
+    hits.append(...next.slice(0, first).map(entry));
+    const draw = () => hits.append(...next.slice(first).map(entry));
+    pending = draw;
+    afterPaint().then(() => { if (pending === draw && hits.isConnected) drawPending(); });
     more.hidden = following.done;
     return next;
   };
@@ -155,6 +170,7 @@ export function openNotes({ edit, message } = {}) {
   const refilter = () => {
     rest = listing(sorted);
     following = rest.next();
+    pending = null;
     hits.replaceChildren();
     const shown = showMore().length > 0;
     fill(holder, shown
@@ -190,7 +206,7 @@ export function openNotes({ edit, message } = {}) {
           button('cta-notes-backup', 'Save a backup', saveBackup, { icon: 'download' }),
           button('cta-notes-import', 'Open a backup', () => $('shared-file').click(), { icon: 'folder-open' }),
           readable))));
-  ui.rebuildOnChange(() => openNotes());
+  ui.rebuildOnChange(() => openNotes({ allAtOnce: true }));
 }
 
 export function saveBackup() {

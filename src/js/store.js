@@ -2,6 +2,7 @@
 // notes and the studies. Every change changes memory at once and queues a write of the
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
+import { afterPaint } from './dom.js';
 import { BOOK_CODES, isObject, isUsable } from './usfm.js';
 import { checkKeepable } from './keepable.js';
 import { cleanColor, isCustom, ownColors } from './colors.js';
@@ -26,23 +27,6 @@ const changed = (what, outside = false) => store.dispatchEvent(new CustomEvent('
 // puts up its own reporters once it runs.
 export const trouble = { report: (error) => console.error(error), damaged: (error) => console.error(error) };
 
-// Resolves once the page has drawn its next frame, so that making a large file's text never
-// holds up the change on screen; at once where nothing is drawn (a hidden page, or no page).
-// Waits started together share one frame.
-let frame = null;
-function painted() {
-  frame ??= new Promise((resolve) => {
-    const drawing = globalThis.document?.visibilityState === 'visible';
-    const done = () => {
-      clearTimeout(fallback);
-      resolve();
-    };
-    const fallback = setTimeout(done, drawing ? 100 : 0); // a frame may never come
-    if (drawing) requestAnimationFrame(() => setTimeout(done, 0));
-  }).then(() => { frame = null; });
-  return frame;
-}
-
 // Loads, writes and merges run one at a time, in the order they were asked for.
 let queue = Promise.resolve();
 function enqueue(step) {
@@ -64,7 +48,7 @@ function queueWrite(name, textOf) {
 
 async function writeStored(name, textOf) {
   if (damaged.has(name)) return takeIn(name, await host.read(name));
-  await painted();
+  await afterPaint();
   const text = textOf();
   const answer = await host.write(name, text);
   if (answer?.outside === undefined) base.set(name, text);
@@ -159,6 +143,24 @@ function readingOrder(note) {
 
 const sortedFor = { list: null, sorted: [] };
 
+// `after` is `before` without `gone` and with `added` at its end, so `added` comes after the
+// notes of its place and the others keep their order.
+function moveInSorted(before, after, gone, added) {
+  if (sortedFor.list !== before) return;
+  const sorted = gone ? sortedFor.sorted.filter((note) => note !== gone) : [...sortedFor.sorted];
+  if (added) {
+    const order = readingOrder(added);
+    let [low, high] = [0, sorted.length];
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (readingOrder(sorted[middle]) <= order) low = middle + 1;
+      else high = middle;
+    }
+    sorted.splice(low, 0, added);
+  }
+  Object.assign(sortedFor, { list: after, sorted });
+}
+
 // The Scripture notes of each chapter, in list order, for the list they were gathered from:
 // every drawing asks for its chapter's notes, and a change moves only its own chapter's.
 let byChapter = { list: null, notes: new Map() };
@@ -223,6 +225,7 @@ export const notes = {
     const list = this.list.filter((note) => note !== existing);
     if (kept) list.push(record);
     moveInChapters(this.list, list, existing, kept && record);
+    moveInSorted(this.list, list, existing, kept && record);
     this.list = list;
     this.write();
     return record;

@@ -19,8 +19,11 @@ async function open({ notes = [], studies } = {}) {
 }
 
 // What the panel lists: each entry's bold line and the texts below it.
-const entries = (page) => page.$$eval('#panel-body .note-entry .hit', (hits) => hits.map((hit) =>
-  [...hit.children].map((child) => child.textContent)));
+// Read after the next frame: the entries beyond the first few are drawn right after it.
+const entries = async (page) => {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  return page.$$eval('#panel-body .note-entry .hit', (hits) => hits.map((hit) => [...hit.children].map((child) => child.textContent)));
+};
 const says = (page) => page.$eval('#say', (line) => [line.textContent, line.classList.contains('error')]);
 const written = (page, name) => page.evaluate(async (file) => {
   await new Promise((resolve) => setTimeout(resolve, 50)); // the store's queued writes land

@@ -10,10 +10,22 @@ import { family } from './processes.mjs';
 // Where both windows draw their text: below the reader's bar, inside the 1200 × 820 window.
 const area = { left: 0, top: 100, right: 1200, bottom: 820 };
 
-function grab() {
+function grabOnce() {
   return new Promise((resolve, reject) => {
     execFile('xwd', ['-root', '-silent'], { encoding: 'buffer', maxBuffer: 64 << 20 }, (error, out) => (error ? reject(error) : resolve(out)));
   });
+}
+
+// xwd fails with BadWindow when a window it is reading goes away meanwhile (a window of the
+// program that just ended, or a tooltip): then the next dump is taken.
+async function grab() {
+  for (let tries = 1; ; tries += 1) {
+    try {
+      return await grabOnce();
+    } catch (error) {
+      if (tries === 3 || !/BadWindow/.test(error.message)) throw error;
+    }
+  }
 }
 
 // Whether the area shows text, and a hash of it, from an xwd dump of 24-bit colour, packed in

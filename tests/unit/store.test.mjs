@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { files, calls, failing, writing, settle, reset } from '../support/fake-host.mjs';
 
 const { settings, notes, studies, trouble, loadStore, cleanNote, cleanStudy } = await import('../../src/js/store.js');
+const { BOOK_CODES } = await import('../../src/js/usfm.js');
 
 const written = (name) => JSON.parse(files.get(name));
 const writes = () => calls.filter(([command]) => command === 'write_file').map(([, args]) => args.name);
@@ -116,6 +117,25 @@ test('sorted lists free notes first, then by book, chapter and first verse, ties
   notes.save(at('GEN', 1, '31'), { saved: true });
   assert.deepEqual(notes.sorted().map((n) => n.title ?? `${n.book} ${n.chapter}:${n.from}`),
     ['free one', 'free two', 'GEN 1:31', 'GEN 2:9', 'GEN 2:10', 'GEN 2:10-12', 'REV 1:3']);
+});
+
+test('the sorted list kept across changes is the one sorting the list afresh gives', () => {
+  const places = [['GEN', 1, '1'], ['GEN', 1, '2'], ['GEN', 2, '1'], ['PSA', 119, '1'], ['REV', 22, '21'], [null]];
+  // Free notes first, then Bible order; a stable sort keeps notes of one place in list order.
+  const order = (note) => (note.book ? [BOOK_CODES.indexOf(note.book), note.chapter, parseInt(note.from, 10)] : [-1, 0, 0]);
+  const sortedAfresh = () => [...notes.list].sort((a, b) => {
+    const [x, y] = [order(a), order(b)];
+    return x[0] - y[0] || x[1] - y[1] || x[2] - y[2];
+  });
+  notes.sorted();
+  for (let i = 0; i < 60; i += 1) {
+    const [book, chapter, from] = places[(i * 7) % places.length];
+    const place = book ? { book, chapter, from, to: from } : {};
+    const change = [{ text: `note ${i}` }, { color: 'blue' }, { saved: true }, { text: '', color: null, saved: false }][i % 4];
+    if (book) notes.save(place, change);
+    else notes.save({}, { title: `free ${i}` });
+    assert.deepEqual(notes.sorted(), sortedAfresh(), `after change ${i}`);
+  }
 });
 
 test('notes from elsewhere are cleaned field by field', () => {
