@@ -7,6 +7,15 @@
 
 namespace velmora {
 
+// The other program's text goes back as bytes, as a read's does.
+Result write_file_command(Reader& reader, const Call& call) {
+  const Json answer = write_reader_file(reader, call.text("name"), call.text("text"));
+  const auto outside = answer.find("outside");
+  if (outside == answer.end() || !outside->is_string()) return answer;
+  const auto& theirs = outside->get_ref<const std::string&>();
+  return Bytes(theirs.begin(), theirs.end());
+}
+
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
                   const DownloadSettings& downloads, const UpdateSettings& updates) {
   std::shared_ptr<platform::HttpsClient> library = platform::make_https_client(downloads.https);
@@ -33,14 +42,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     if (!text) return nullptr;
     return Bytes(text->begin(), text->end());
   });
-  // A write refused because another program changed the file answers with that program's
-  // text; it too goes back as bytes.
-  dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) -> Result {
-    Json answer = write_reader_file(reader, call.text("name"), call.text("text"));
-    if (!answer.is_object() || !answer["outside"].is_string()) return answer;
-    const auto& theirs = answer["outside"].get_ref<const std::string&>();
-    return Bytes(theirs.begin(), theirs.end());
-  });
+  dispatcher.add("write_file", Runs::as_task, [&reader](const Call& call) { return write_file_command(reader, call); });
   dispatcher.add("remove_file", Runs::as_task, [&reader](const Call& call) -> Result {
     remove_reader_file(reader, call.text("name"));
     return nullptr;

@@ -9,6 +9,10 @@
 
 namespace velmora {
 
+// The `write_file` command: null once written, or, refused because another program changed
+// the file, that program's text as bytes ({"outside": null} when it removed the file).
+Result write_file_command(Reader& reader, const Call& call);
+
 void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& services,
                   const DownloadSettings& downloads, const UpdateSettings& updates);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "file_commands.h"
+#include "commands.h"
 #include "page_files.h"
 #include "startup.h"
 
@@ -22,7 +22,7 @@ velmora::CommandChanges slowed_writes() {
   return [wait = std::chrono::milliseconds(std::stoi(delay))](velmora::Dispatcher& dispatcher, velmora::Reader& reader) {
     dispatcher.add("write_file", velmora::Runs::as_task, [wait, &reader](const velmora::Call& call) -> velmora::Result {
       std::this_thread::sleep_for(wait);
-      return velmora::write_reader_file(reader, call.text("name"), call.text("text"));
+      return velmora::write_file_command(reader, call);
     });
   };
 }

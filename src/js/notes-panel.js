@@ -145,21 +145,17 @@ export function openNotes({ edit, message, allAtOnce = false } = {}) {
   const hits = el('ul', { class: 'hits' });
   let rest;
   let following;
-  let pending = null; // draws the entries of the last hundred not drawn yet
-  const drawPending = () => {
-    const draw = pending;
-    pending = null;
-    draw?.();
-  };
+  let pending = []; // the notes of the last hundred not drawn yet
+  const drawPending = () => hits.append(...pending.splice(0).map(entry));
   const showMore = () => {
     drawPending();
     const next = [];
     for (; next.length < PAGE && !following.done; following = rest.next()) next.push(following.value);
     const first = allAtOnce ? PAGE : AT_ONCE;
     hits.append(...next.slice(0, first).map(entry));
-    const draw = () => hits.append(...next.slice(first).map(entry));
-    pending = draw;
-    afterPaint().then(() => { if (pending === draw && hits.isConnected) drawPending(); });
+    pending = next.slice(first);
+    const mine = pending;
+    if (mine.length) afterPaint().then(() => { if (pending === mine && hits.isConnected) drawPending(); });
     more.hidden = following.done;
     return next;
   };
@@ -170,7 +166,7 @@ export function openNotes({ edit, message, allAtOnce = false } = {}) {
   const refilter = () => {
     rest = listing(sorted);
     following = rest.next();
-    pending = null;
+    pending = [];
     hits.replaceChildren();
     const shown = showMore().length > 0;
     fill(holder, shown
