@@ -59,6 +59,7 @@ async function writeStored(name, textOf) {
 // the result is written back unless it is that version already. A file removed or emptied
 // from outside gets the reader's own version again.
 async function takeIn(name, theirs) {
+  damaged.delete(name); // sound again, or found damaged once more below
   if (theirs !== base.get(name)) {
     let value;
     try {
@@ -68,7 +69,6 @@ async function takeIn(name, theirs) {
       trouble.damaged(error);
       return;
     }
-    damaged.delete(name);
     const was = base.get(name);
     if (value !== undefined) storeFiles[name].merge(was ? JSON.parse(was) : undefined, value);
     base.set(name, theirs);

@@ -119,6 +119,23 @@ test('a damaged file from outside is said and never written over; the reader\'s 
   await closeChecked(page);
 });
 
+test('a damaged file put back as it was takes the reader\'s waiting changes again', async () => {
+  const sound = JSON.stringify([note('a', at(1))]);
+  const page = await preview.open({ files: { 'notes.json': sound } });
+  await changeAgainst(page, 'notes.json', '[{"id":"b","upd', `(store) => {
+    store.notes.save({ book: 'GEN', chapter: 1, from: '2', to: '2' }, { color: 'blue' });
+  }`);
+  const kept = await inPage(page, async (m, text) => {
+    const { host } = await import('/js/host.js');
+    await host.write('notes.json', text); // exactly what the reader last read
+    m.store.notes.save({ book: 'GEN', chapter: 1, from: '3', to: '3' }, { color: 'green' });
+    await m.store.drain();
+    return JSON.parse(await host.read('notes.json')).map((one) => one.from);
+  }, sound);
+  assert.deepEqual(kept, ['1', '2', '3']);
+  await closeChecked(page);
+});
+
 test('a file removed from outside is written again with the reader\'s own notes', async () => {
   const page = await preview.open({ files: { 'notes.json': JSON.stringify([note('a', at(1))]) } });
   const merged = JSON.parse(await changeAgainst(page, 'notes.json', null, `(store) => {
