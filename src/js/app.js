@@ -129,7 +129,7 @@ function oneBible(verses, noted) {
       scripture.append(...heads, block);
     }
     block.append(verseSpan(verse, settings.main, noted));
-    if (studyNote(verse.n)) block.append(noteButton(verse.n, block));
+    if (studyNote(verse.n)) block.append(noteButton(verse.n));
     block.append(' ');
     const boxes = myNotes(verse.n, noted);
     if (boxes.length) {
@@ -164,7 +164,7 @@ function twoBibles(left, right, noted) {
   return el('div', { class: 'scripture' }, numbers.map((n, i) => {
     const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
     const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
-    if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n, rightCell));
+    if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n));
     return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
   }));
 }
@@ -560,10 +560,15 @@ function studyNote(n) {
   return undefined;
 }
 
-function noteButton(n, holder) {
+// A study note opens after its verse's paragraph, or side by side after the row's second cell:
+// found when pressed, since a drawing after a change may have kept the button and not them.
+const studyPlace = (pressed) => pressed.closest('.row')?.querySelector(':scope > .cell + .cell') ?? pressed.closest('p');
+
+function noteButton(n) {
   const id = `study-${n}`;
   const press = (event) => {
     const pressed = event.currentTarget;
+    const holder = studyPlace(pressed);
     const shown = document.getElementById(id);
     if (shown) {
       shown.remove();

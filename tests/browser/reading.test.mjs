@@ -377,6 +377,18 @@ test('side by side, words over several verses paint only their own Bible, also a
   await page.close();
 });
 
+test('a study note opens under its verse after a note changed only the other Bible\'s side', async () => {
+  const at = { book: 'DAN', chapter: 8 };
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true, at } });
+  await inPage(page, (m, place) => {
+    m.store.notes.save({ ...place, from: '14', to: '14', words: { bible: 'kjv', start: 0, end: 3, quote: 'And' } }, { text: 'Words on the right' });
+  }, at);
+  await page.click('#cta-page-study-14');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('study-14')?.closest('.row')?.querySelector('.v')?.dataset.verse,
+    document.getElementById('cta-page-study-14').getAttribute('aria-expanded')]), ['14', 'true']);
+  await page.close();
+});
+
 test('a typed text that is no reference opens the search panel and searches', async () => {
   const page = await preview.open({ settings: one });
   await page.fill('#query', 'Methuselah');
