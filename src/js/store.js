@@ -200,15 +200,20 @@ export const notes = {
   // Kept while the list is the same: every change puts a new list in its place. Each note's
   // place and position in the list make one number, so the engine's own numeric sort keeps
   // notes of one place in list order (as a stable sort would) and needs no comparisons in script.
+  // A file from elsewhere may name a book or verse no number fits; it is sorted the slow way.
   sorted() {
     const { list } = this;
     if (sortedFor.list !== list) {
       const keys = new Float64Array(list.length);
       list.forEach((note, i) => { keys[i] = (readingOrder(note) + 1) * list.length + i; });
-      keys.sort();
       sortedFor.list = list;
-      sortedFor.sorted = [];
-      for (const key of keys) sortedFor.sorted.push(list[key % list.length]);
+      if (keys.every((key) => key >= 0 && Number.isSafeInteger(key))) {
+        keys.sort();
+        sortedFor.sorted = [];
+        for (const key of keys) sortedFor.sorted.push(list[key % list.length]);
+      } else {
+        sortedFor.sorted = [...list].sort((a, b) => readingOrder(a) - readingOrder(b));
+      }
     }
     return [...sortedFor.sorted];
   },

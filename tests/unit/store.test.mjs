@@ -138,6 +138,14 @@ test('the sorted list kept across changes is the one sorting the list afresh giv
   }
 });
 
+test('notes of a book or verse no reading order knows are still sorted, none lost', () => {
+  const at = (book, from) => ({ id: `${book} ${from}`, updated: '2026-01-01T00:00:00.000Z', book, chapter: 1, from, to: from, saved: true });
+  notes.list = [at('REV', '2'), at('TOB', '1'), at('GEN', '99999999999999'), at('GEN', '1')];
+  const ids = notes.sorted().map((note) => note.id);
+  assert.deepEqual([...ids].sort(), notes.list.map((note) => note.id).sort());
+  assert.deepEqual(ids.filter((id) => !id.includes('9999')), ['TOB 1', 'GEN 1', 'REV 2']);
+});
+
 test('notes from elsewhere are cleaned field by field', () => {
   const cases = [
     [{ id: 'abc', book: 'GEN', chapter: 1, from: '1', saved: true }, (n) => n.id !== 'abc' && n.to === '1'],
