@@ -51,9 +51,12 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
-  dispatcher.add("download_bible", Runs::as_transfer, [&reader, library, from = downloads.library](const Call& call) -> Result {
-    return download_bible(*library, from, call.text("id"), call.channel("progress"), reader.transfers);
-  });
+  dispatcher.add(
+      "download_bible", Runs::as_transfer,
+      [&reader, library, from = downloads.library](const Call& call) -> Result {
+        return download_bible(*library, from, call.text("id"), call.channel("progress"), reader.transfers);
+      },
+      [&reader](const Call& call) { reader.transfers.expect(call.text("id")); });
   dispatcher.add("stop_download", Runs::on_main_thread, [&reader](const Call& call) -> Result {
     reader.transfers.stop(call.text("id"));
     return nullptr;

@@ -28,8 +28,8 @@ void answer(const Reply& reply, Outcome outcome) {
 Dispatcher::Dispatcher(ToMain to_main, std::size_t worker_threads, std::size_t transfer_threads)
     : to_main_(std::move(to_main)), workers_(worker_threads), transfers_(transfer_threads) {}
 
-void Dispatcher::add(std::string name, Runs runs, Handler handler) {
-  commands_.insert_or_assign(std::move(name), Command{runs, std::move(handler)});
+void Dispatcher::add(std::string name, Runs runs, Handler handler, Queued queued) {
+  commands_.insert_or_assign(std::move(name), Command{runs, std::move(handler), std::move(queued)});
 }
 
 void Dispatcher::dispatch(const std::string& name, Call call, Reply reply) {
@@ -43,6 +43,7 @@ void Dispatcher::dispatch(const std::string& name, Call call, Reply reply) {
     answer(reply, run(command.handler, call));
     return;
   }
+  if (command.queued) command.queued(call);
   WorkerPool& pool = command.runs == Runs::as_transfer ? transfers_ : workers_;
   pool.submit([this, &command, call = std::move(call), reply = std::move(reply)]() mutable {
     auto outcome = std::make_shared<Outcome>(run(command.handler, call));

@@ -57,12 +57,14 @@ enum class Runs { on_main_thread, as_task, as_transfer };
 class Dispatcher {
  public:
   using Handler = std::function<Result(const Call&)>;
+  // Told on the main thread as a call is handed to its threads, where it may wait for one.
+  using Queued = std::function<void(const Call&)>;
   // Hands a task to the main thread's loop.
   using ToMain = std::function<void(std::function<void()>)>;
 
   Dispatcher(ToMain to_main, std::size_t worker_threads, std::size_t transfer_threads);
 
-  void add(std::string name, Runs runs, Handler handler);
+  void add(std::string name, Runs runs, Handler handler, Queued queued = {});
 
   // Called on the main thread; `reply` is always answered on the main thread.
   void dispatch(const std::string& name, Call call, Reply reply);
@@ -77,6 +79,7 @@ class Dispatcher {
   struct Command {
     Runs runs;
     Handler handler;
+    Queued queued;
   };
 
   ToMain to_main_;

@@ -4,6 +4,8 @@ namespace velmora {
 
 Transfers::Running::Running(Transfers& transfers, std::string key) : transfers_(transfers) {
   std::lock_guard lock(transfers_.mutex_);
+  if (const auto expected = transfers_.expected_.find(key); expected != transfers_.expected_.end())
+    transfers_.expected_.erase(expected);
   if (transfers_.closing_ || transfers_.stopped_early_.erase(key) > 0) stopped_->store(true);
   transfers_.running_.emplace(std::move(key), stopped_);
 }
@@ -17,10 +19,15 @@ Transfers::Running::~Running() {
     }
 }
 
+void Transfers::expect(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  expected_.emplace(key);
+}
+
 void Transfers::stop(std::string_view key) {
   std::lock_guard lock(mutex_);
   const auto [first, last] = running_.equal_range(key);
-  if (first == last) stopped_early_.emplace(key);
+  if (first == last && expected_.contains(key)) stopped_early_.emplace(key);
   for (auto entry = first; entry != last; ++entry) entry->second->store(true);
 }
 

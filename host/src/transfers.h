@@ -29,8 +29,10 @@ class Transfers {
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
   };
 
-  // Stops the transfers under `key`; when none has started yet (all transfer threads busy),
-  // the next one under `key` ends as soon as it starts.
+  // A transfer under `key` was asked for and may wait for a thread before it runs.
+  void expect(std::string_view key);
+  // Stops the transfers under `key`; when one asked for has not started yet (all transfer
+  // threads busy), it ends as soon as it starts. A stop for a transfer already ended is nothing.
   void stop(std::string_view key);
   // Stops every transfer, and every one that starts from now on.
   void stop_all();
@@ -38,6 +40,7 @@ class Transfers {
  private:
   std::mutex mutex_;
   std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> running_;
+  std::multiset<std::string, std::less<>> expected_;  // asked for, not started yet
   std::set<std::string, std::less<>> stopped_early_;
   bool closing_ = false;
 };

@@ -111,4 +111,16 @@ TEST_F(Downloads, AStopBeforeTheDownloadStartedEndsItAsItStartsAndOnlyOnce) {
   EXPECT_EQ(again.failure, std::string(download_stopped));
 }
 
+// The stop crossed its download's answer: the next download of that Bible goes on.
+TEST_F(Downloads, AStopAfterTheDownloadEndedLeavesTheNextOneAlone) {
+  Answer& late = ask("stop_download", {{"id", "stall-ended"}});
+  loop.pump_until([&] { return late.given(); });
+  Answer& next = ask("download_bible", {{"id", "stall-ended"}});
+  loop.pump_until([&] { return next.reported || next.given(); });
+  ASSERT_FALSE(next.given()) << "ended as stopped: " << next.failure.value_or("");
+  reader.transfers.stop("stall-ended");
+  loop.pump_until([&] { return next.given(); });
+  EXPECT_EQ(next.failure, std::string(download_stopped));
+}
+
 }  // namespace
