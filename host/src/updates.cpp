@@ -116,7 +116,7 @@ class Saver final : public platform::HttpsReceiver {
   bool begin(int status, std::optional<std::uint64_t> length) override {
     status_ = status;
     total_ = length.value_or(0);
-    too_large_ = total_ > largest_;
+    too_large_ = platform::is_success(status) && total_ > largest_;  // a refusal's page is no package
     return platform::is_success(status) && !too_large_;
   }
   bool piece(std::span<const std::uint8_t> bytes) override {

@@ -98,7 +98,9 @@ class Library(http.server.BaseHTTPRequestHandler):
 
     def file(self, name, sized=True):
         if not os.path.isfile(name):
-            self.head(404, 0)
+            page = b'<h1>Not Found</h1>'  # as a web server's own page, longer than some files
+            self.head(404, len(page))
+            self.wfile.write(page)
             return
         with open(name, 'rb') as data:
             body = data.read()

@@ -349,10 +349,12 @@ TEST_F(Updates, AnUpdateDownloadIsHeldToTheSizeTheManifestAnnounces) {
       {"unsized.deb", 299'999, "The update could not be saved."},
       {"unsized.deb", nullptr, ""},  // no size announced: 200 MB
       {"package.deb", "300000", "The update information could not be read."},
+      {"missing.deb", 1, "Download request failed with status: 404"},  // its page is no package
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " announced as " + c.size.dump());
-    Json entry{{"url", serve(c.name, package)}, {"signature", signature}};
+    const bool missing = std::string_view(c.name) == "missing.deb";
+    Json entry{{"url", missing ? server.address() + "/updates/missing.deb" : serve(c.name, package)}, {"signature", signature}};
     if (!c.size.is_null()) entry["size"] = c.size;
     serve_manifest(Json{{"version", "1.3.0"}, {"platforms", {{"linux-x86_64-deb", entry}}}}.dump());
     const std::string checked = check();
