@@ -47,11 +47,14 @@ std::optional<Seen> remembered(Reader& reader, const fs::path& path) {
 
 }  // namespace
 
+// Under the folder lock, as writes are: what is remembered as read is what was on disk then.
 std::optional<std::string> read_reader_file(Reader& reader, const std::string& name) {
-  const fs::path path = reader.folder.with([&](const fs::path& folder) { return path_for(folder, name); });
-  Found text = checked_text(bytes_at(path, name));
-  if (is_store_file(name)) remember(reader, path, text);
-  return text;
+  return reader.folder.with([&](const fs::path& folder) {
+    const fs::path path = path_for(folder, name);
+    Found text = checked_text(bytes_at(path, name));
+    if (is_store_file(name)) remember(reader, path, text);
+    return text;
+  });
 }
 
 Json write_reader_file(Reader& reader, const std::string& name, const std::string& text) {
