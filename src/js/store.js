@@ -404,13 +404,16 @@ const storeFiles = {
   },
 };
 
-// An answer entry that says something wins over one that does not, as in a backup.
-const answeredStep = (mine, theirs) => (mine?.text || mine?.done ? mine : theirs);
+// Answers from elsewhere (another program's file, a backup): a step's entry that says
+// something wins over one that does not, and the reader's own place to go on at over theirs.
+const saysSomething = (entry) => Boolean(entry?.text || entry?.done);
+const answeredStep = (mine, theirs) => (saysSomething(mine) ? mine : theirs);
+const placeToGoOn = (mine, theirs) => mine || theirs;
 
 function mergeAnswer(mine, theirs, was) {
   if (!mine || !theirs) return mine ?? theirs;
   return {
-    at: threeWay(was?.at, mine.at, theirs.at, (own, other) => own || other),
+    at: threeWay(was?.at, mine.at, theirs.at, placeToGoOn),
     steps: mergeKeys(was?.steps, mine.steps, theirs.steps, answeredStep),
   };
 }
@@ -614,8 +617,8 @@ export function addBackup(backup) {
   const answers = { ...studies.answers };
   for (const [id, theirs] of Object.entries(backup.answers)) {
     const mine = studies.answer(id);
-    const kept = Object.entries(mine.steps).filter(([, entry]) => entry.text || entry.done);
-    answers[id] = { at: mine.at || theirs.at, steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+    const kept = Object.entries(mine.steps).filter(([, entry]) => saysSomething(entry));
+    answers[id] = { at: placeToGoOn(mine.at, theirs.at), steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
   }
   const own = ownColors(settings.colors);
   const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
