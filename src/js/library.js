@@ -136,7 +136,8 @@ const storedFiles = new WeakMap();
 export const library = Object.assign(new EventTarget(), {
   bibles: new Map(),
   notes: {},
-  list: undefined,
+  list: undefined, // the catalogue, once fetched
+  fetching: null,
   // The stored files that could not be opened, by id, each with its message.
   unopened: [],
 
@@ -176,9 +177,16 @@ export const library = Object.assign(new EventTarget(), {
     this.dispatchEvent(new CustomEvent('change', { detail: { what: 'bibles', dropped } }));
   },
 
-  async catalog() {
-    this.list ??= await pageFile('bibles/catalog.json');
-    return this.list;
+  // Fetched once, however many ask while it comes; a failed fetch is tried again when next asked.
+  catalog() {
+    this.fetching ??= pageFile('bibles/catalog.json').then((list) => {
+      this.list = list;
+      return list;
+    }, (error) => {
+      this.fetching = null;
+      throw error;
+    });
+    return this.fetching;
   },
 
   get(id) {
