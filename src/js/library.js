@@ -28,7 +28,7 @@ const RIGHT_TO_LEFT_LETTER = /(?=\p{L})[\p{Script=Hebrew}\p{Script=Arabic}\p{Scr
 
 // A Bible whose first verses are mostly letters of a right-to-left alphabet reads right to left,
 // also when no catalogue row says so.
-export function isRightToLeft(bible) {
+function isRightToLeft(bible) {
   const text = firstVerses(bible);
   return (text.match(RIGHT_TO_LEFT_LETTER)?.length ?? 0) * 2 > (text.match(LETTER)?.length ?? 0);
 }

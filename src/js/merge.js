@@ -17,7 +17,7 @@ export function threeWay(base, mine, theirs, both, same = sameValue) {
 
 // The copy changed last; the reader's own on equal times. A side that deleted an item the
 // other changed after the base keeps the changed one.
-export function later(mine, theirs) {
+function later(mine, theirs) {
   if (mine === undefined || theirs === undefined) return mine ?? theirs;
   return theirs.updated > mine.updated ? theirs : mine;
 }

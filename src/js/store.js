@@ -311,6 +311,7 @@ const fileShapes = {
   'notes.json': listOf(noteShape),
   'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
 };
+const STORE_FILES = Object.keys(fileShapes); // in the order they are loaded
 // A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
 const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
 
@@ -357,7 +358,7 @@ function carriedOverMarks() {
 // Resolves with true when there were no studies yet (the first start).
 async function load() {
   const read = [];
-  for (const name of ['settings.json', 'notes.json', 'studies.json']) read.push(await readStored(name, undefined));
+  for (const name of STORE_FILES) read.push(await readStored(name, undefined));
   const [storedSettings, storedNotes, storedStudies] = read.map(({ value }) => value);
   replaceSettings(storedSettings ?? fromWebStorage('settings', fileShapes['settings.json']));
   notes.list = storedNotes ?? carriedOverMarks();
@@ -365,8 +366,8 @@ async function load() {
   studies.answers = storedStudies?.answers ?? {};
   base.clear();
   damaged.clear();
-  for (const [i, name] of ['settings.json', 'notes.json', 'studies.json'].entries()) base.set(name, read[i].stored);
-  for (const what of ['settings', 'notes', 'studies']) changed(what);
+  STORE_FILES.forEach((name, i) => base.set(name, read[i].stored));
+  for (const name of STORE_FILES) changed(name.replace('.json', ''));
   return storedStudies === undefined;
 }
 
