@@ -405,8 +405,8 @@ function stopChoosing() {
 
 function startChoosing(place) {
   const verse = verseNode(place.from, page.dataset.column || settings.main) ?? verseNode(place.from);
-  if (!verse) return;
-  const text = [...letters(verse)].map((piece) => piece.data).join('');
+  const text = verse ? [...letters(verse)].map((piece) => piece.data).join('') : '';
+  if (!text) return; // a verse with no words has none to choose
   closeTools();
   choosing = { verse, text, anchor: 0, focus: 0 };
   verse.focus();
@@ -814,6 +814,12 @@ function takeBarPresses() {
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
 }
 
+// The Bible the reader works in, by pointer or keys; side by side a drag stays in its column.
+function workIn(bible) {
+  page.dataset.column = bible;
+  page.dataset.side = comparing() && bible === settings.second ? 'second' : 'first';
+}
+
 // Clicks, keys and dragged selections on the verses of the chapter.
 function takeVersePresses() {
   // Shift pressed while whole verses are open extends the run of verses (pick); WebKit would
@@ -822,8 +828,7 @@ function takeVersePresses() {
   page.addEventListener('pointerdown', (event) => {
     const cell = event.target.closest?.('.cell');
     const verse = cell ? cell.querySelector('.v') : event.target.closest?.('.v');
-    page.dataset.column = verse?.dataset.bible ?? settings.main;
-    page.dataset.side = comparing() && page.dataset.column === settings.second ? 'second' : 'first';
+    workIn(verse?.dataset.bible ?? settings.main);
     runOfVerses = event.shiftKey && Boolean(open) && !open.words;
   });
   page.addEventListener('mousedown', (event) => { if (runOfVerses) event.preventDefault(); });
@@ -852,7 +857,7 @@ function takeVersePresses() {
       return;
     }
     if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
-    page.dataset.column = event.target.dataset.bible;
+    workIn(event.target.dataset.bible);
     event.preventDefault();
     pick(event.target);
     if (!tools.hidden) tools.querySelector('button')?.focus();

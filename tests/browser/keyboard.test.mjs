@@ -78,6 +78,20 @@ test('study steps and search put the focus where the reader goes on', async () =
   await closeChecked(page);
 });
 
+test('"Choose words" on a verse with no words leaves the verse tools as they are', async () => {
+  const bible = { format: 1, id: 'added-gap', name: 'Gap Bible', short: 'Gap', lang: 'en', copyright: '', license: '',
+    books: [{ code: 'MAT', name: 'Matthew', chapters: [[{ n: '1', t: 'The book.' }, { n: '2', t: '' }]] }] };
+  const page = await preview.open({ settings: { main: 'added-gap', compare: false, at: { book: 'MAT', chapter: 1 } },
+    files: { 'bibles/added-gap.json': JSON.stringify(bible) } });
+  await page.focus('#page .v[data-verse="2"]');
+  await page.keyboard.press('Enter');
+  await page.focus('#cta-verse-words');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  assert.deepEqual([await page.textContent('#tools .ref'), await focused(page)], ['Matthew 1:2', 'cta-verse-words']);
+  await closeChecked(page);
+});
+
 test('"Choose words" chooses words by keys, with the same note as a drag over them', async () => {
   const page = await preview.open({ settings: { main: 'kjv', compare: false } });
   await page.focus('#page .v[data-verse="1"]');
