@@ -7,18 +7,14 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
 import { webProcesses } from '../tests/support/processes.mjs';
-import { makeZip } from '../tests/support/zip.mjs';
+import { kjvZip } from '../tests/support/zip-file.mjs';
 import { readKjvSources } from './bibles/kjv-source.mjs';
-import { BOOK_CODES } from '../src/js/usfm.js';
 
 const rounds = Number(process.argv[2] ?? 5);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 
 const books = await readKjvSources();
-const zip = makeZip([
-  { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
-  ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
-]);
+const zip = kjvZip(books);
 const usfmBytes = books.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
 console.log(`zip: ${(zip.length / 1e6).toFixed(2)} MB holding ${(usfmBytes / 1e6).toFixed(2)} MB of USFM in ${books.length} books`);
 

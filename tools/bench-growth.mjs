@@ -13,9 +13,9 @@ import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
 import { webProcesses } from '../tests/support/processes.mjs';
 import { startOnce } from '../tests/support/screen-start.mjs';
-import { makeZip } from '../tests/support/zip.mjs';
+import { kjvZip } from '../tests/support/zip-file.mjs';
 import { readKjvSources } from './bibles/kjv-source.mjs';
-import { BOOK_CODES, buildBible, checkBible } from '../src/js/usfm.js';
+import { buildBible, checkBible } from '../src/js/usfm.js';
 import { cleanNote, cleanStudy } from '../src/js/store.js';
 import { storedForm } from '../src/js/library.js';
 import { COLORS } from '../src/js/colors.js';
@@ -230,10 +230,7 @@ for (const [name, env] of bibleFolders) {
   });
 }
 
-const zip = makeZip([
-  { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
-  ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
-]);
+const zip = kjvZip(books);
 const adds = Math.max(runs, 5);
 console.log(`\nadding the KJV as a USFM zip (${(zip.length / 1e6).toFixed(1)} MB) ${adds} times over (the floor: unzipping it and parsing the stored package):`);
 await session(notesFolders[0][1], async (reader, resident) => {

@@ -3,13 +3,9 @@
 // words that are never closed, and a made-up Bible of about 5 MB written as whole real Bibles
 // are: aligned words, open milestones, titles holding verse 1, major headings before
 // chapters, sidebars, lists and tables. Each set is [name, list of book texts].
-import { readdir, readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { BOOK_CODES } from '../src/js/usfm.js';
 import { readKjvSources } from './bibles/kjv-source.mjs';
-
-const data = path.join(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..'), 'data');
+import { fixtureSets } from '../tests/support/fixtures.mjs';
 
 const unclosed = (opening) => {
   let text = '\\id GEN\n\\c 1\n';
@@ -34,11 +30,7 @@ const wholeBible = () => BOOK_CODES.map((code) => {
 
 export async function usfmSets() {
   const sets = [['KJV', await readKjvSources()]];
-  for (const folder of await readdir(path.join(data, 'fixtures'))) {
-    const place = path.join(data, 'fixtures', folder);
-    const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
-    sets.push([folder, await Promise.all(files.map((name) => readFile(path.join(place, name), 'utf8')))]);
-  }
+  for (const { name, texts } of await fixtureSets()) sets.push([name, texts]);
   sets.push(['16,000 unclosed footnotes', unclosed('\\f + \\ft a note')], ['16,000 unclosed added words', unclosed('\\add')],
     ['a whole Bible of newer markup', wholeBible()]);
   return sets;

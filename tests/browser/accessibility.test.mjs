@@ -28,8 +28,7 @@ const highlight = (page) => inPage(page, async ({ store }) => {
   at('2', { color: 'purple' });
   at('3', { color: '#e05a9c' });
   at('4', { text: 'Light and darkness', saved: true });
-  const { host } = await import('/js/host.js');
-  while (!(await host.read('notes.json'))?.includes('darkness')); // written before the reloads
+  await store.drain(); // written before the reloads
 });
 
 // The side-by-side button's choice is kept across reloads.

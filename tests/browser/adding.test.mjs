@@ -1,11 +1,12 @@
 // Adding Bibles from chosen files and from a download, in the browser preview.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { buildBible } from '../../src/js/usfm.js';
 import { startPreview, inPage } from '../support/reader-page.mjs';
 import { makeZip } from '../support/zip.mjs';
 import { zipFolder } from '../support/zip-file.mjs';
+import { fixtureSets } from '../support/fixtures.mjs';
 
 const miniafia = 'data/fixtures/aai-miniafia-ebible-layout';
 const mark = await readFile(`${miniafia}/47-MRKaai.usfm`, 'utf8');
@@ -139,17 +140,15 @@ test('a library zip takes its name and copyright from its notice page', async ()
 
 test('the books made in the page\'s converting worker are those the converter makes directly', async () => {
   const page = await preview.open();
-  for (const folder of await readdir('data/fixtures')) {
-    const place = `data/fixtures/${folder}`;
-    const names = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name)).sort();
-    const direct = buildBible(await Promise.all(names.map((name) => readFile(`${place}/${name}`, 'utf8'))), {}).books;
+  for (const { name, place, texts } of await fixtureSets()) {
+    const direct = buildBible(texts, {}).books;
     const zip = (await zipFolder(place)).toString('base64');
     const made = await page.evaluate(async (base64) => {
       const { library } = await import('/js/library.js');
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       return (await library.addFrom([new File([bytes], 'set_usfm.zip')])).books;
     }, zip);
-    assert.deepEqual(made, direct, folder);
+    assert.deepEqual(made, direct, name);
   }
   await page.close();
 });

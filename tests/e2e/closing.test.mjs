@@ -27,9 +27,7 @@ test('closing the window first writes the changes the page still had queued, in 
     notes.save({}, { title: 'Kept', text: 'written before the window closed' });
     settings.save({ theme: 'dark' });
     await new Promise((resolve) => setTimeout(resolve, 300));`); // the notes write is under way
-  const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', 'Velmora Bible Reader$'],
-    { encoding: 'utf8' }).trim().split('\n');
-  execFileSync(closer, [window]);
+  execFileSync(closer, [reader.window()]);
   for (let tries = 0; running() && tries < 150; tries += 1) await sleep(100);
   assert.equal(running(), false, 'the reader ended');
   const folder = path.join(data, 'org.velmora.BibleReader', 'library');

@@ -1,7 +1,6 @@
 // The reader by keys alone in the real window, typed as the reader's keyboard types them.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
 
@@ -10,9 +9,7 @@ const reader = await startReader(binary);
 await reader.waitForPage();
 after(() => reader?.quit());
 
-const readerWindow = () => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
-  { encoding: 'utf8' }).trim().split('\n')[0];
-const press = (...keys) => execFileSync('xdotool', ['windowfocus', '--sync', readerWindow(), 'key', ...keys]);
+const press = (...keys) => reader.press(...keys);
 const focusIs = (id) => reader.waitFor(`return document.activeElement.id === "${id}"`, `the focus on #${id}`);
 
 test('a panel opened by keys takes the focus, comes first after the bar, F6 moves between the regions and Escape gives the focus back', async () => {

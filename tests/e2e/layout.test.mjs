@@ -36,8 +36,7 @@ after(async () => {
 });
 
 function resize(width) {
-  const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'], { encoding: 'utf8' }).trim().split('\n');
-  execFileSync('xdotool', ['windowsize', '--sync', window, String(width), '820']);
+  execFileSync('xdotool', ['windowsize', '--sync', reader.window(), String(width), '820']);
   return reader.waitFor(`return innerWidth === ${width}`, `a window ${width} px wide`);
 }
 const press = (id) => reader.script(`document.getElementById(arguments[0]).click()`, id);

@@ -20,9 +20,7 @@ after(async () => {
   await rm(root, { recursive: true, force: true });
 });
 
-const readerWindow = () => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
-  { encoding: 'utf8' }).trim().split('\n')[0];
-const press = (...keys) => execFileSync('xdotool', ['windowfocus', '--sync', readerWindow(), 'key', ...keys]);
+const press = (...keys) => reader.press(...keys);
 
 test('F7 leaves the reader running, and the page still takes its keys', async () => {
   await reader.script('document.getElementById("page").focus()');
@@ -44,7 +42,7 @@ async function zoomBecomes(level, unzoomed, what) {
 test('Ctrl with + / − / 0 and Ctrl+wheel zoom the page, and the zoom is kept for the next start', async () => {
   const unzoomed = await width();
   const wheel = (button) => {
-    const window = readerWindow();
+    const window = reader.window();
     execFileSync('xdotool', ['mousemove', '--window', window, '600', '400', 'keydown', 'ctrl', 'click', button, 'keyup', 'ctrl']);
   };
   const steps = [

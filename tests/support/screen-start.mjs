@@ -55,7 +55,7 @@ function look(dump) {
 }
 
 // The PSS in KiB of a process and everything it started.
-export function treePss(root) {
+function treePss(root) {
   let total = 0;
   for (const pid of family([root])) {
     try {

@@ -84,10 +84,13 @@ export async function startReader(binary, { args = [], env = process.env, attach
     async click(css) {
       const { x, y } = await reader.script(`const box = document.querySelector(arguments[0]).getBoundingClientRect();
         return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`, css);
-      const [window] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
-        { encoding: 'utf8' }).trim().split('\n');
-      execFileSync('xdotool', ['mousemove', '--window', window, String(x), String(y), 'click', '1']);
+      execFileSync('xdotool', ['mousemove', '--window', reader.window(), String(x), String(y), 'click', '1']);
     },
+    // The reader's window on the X server, for xdotool.
+    window: () => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'],
+      { encoding: 'utf8' }).trim().split('\n')[0],
+    // Keys typed into the window as a reader types them (xdotool names: "Return", "ctrl+plus").
+    press: (...keys) => execFileSync('xdotool', ['windowfocus', '--sync', reader.window(), 'key', ...keys]),
     async waitFor(body, what, timeout = 20000) {
       const until = Date.now() + timeout;
       for (;;) {

@@ -2,12 +2,19 @@
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeZip } from './zip.mjs';
+import { BOOK_CODES } from '../../src/js/usfm.js';
 
 // The files of `folder` (those `keep` accepts), by name, as one zip.
 export async function zipFolder(folder, keep = () => true) {
   const names = (await readdir(folder)).filter(keep).sort();
   return makeZip(await Promise.all(names.map(async (name) => ({ name, data: (await readFile(path.join(folder, name), 'utf8')) }))));
 }
+
+// The KJV's books (as readKjvSources gives them) as the library packs them: engkjv_usfm.zip.
+export const kjvZip = (books) => makeZip([
+  { name: 'copr.htm', data: '<title>King James Version</title><body><p>Public domain.</p></body>' },
+  ...books.map((data, i) => ({ name: `${String(i + 1).padStart(2, '0')}-${BOOK_CODES[i]}engkjv.usfm`, data })),
+]);
 
 // A stand-in for the library's whole Chichewa Bible (nya_usfm.zip): Genesis 4 only, a chapter
 // the built-in sample lacks, carrying the words of the built-in Genesis 3 (the whole text is

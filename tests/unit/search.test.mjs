@@ -1,11 +1,11 @@
 // The matcher: the search plan made from a request, and the hits with their marked parts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
-import path from 'node:path';
+import { readFile } from 'node:fs/promises';
 import * as matcher from '../../src/js/search.js';
 import { buildBible } from '../../src/js/usfm.js';
 import { requests, sameness } from '../support/search-sameness.mjs';
+import { fixtureSets } from '../support/fixtures.mjs';
 
 const { search, verses, readable, SearchProblem } = matcher;
 
@@ -147,11 +147,7 @@ test('verses of two Bibles: areas, and one book counted once', () => {
 
 test('ASCII verses searched the fast way give the same totals, hits and marked parts as the every-alphabet way', async () => {
   const bibles = await Promise.all(['nya', 'kjv'].map(async (id) => JSON.parse(await readFile(`src/bibles/${id}.json`, 'utf8'))));
-  for (const folder of await readdir(path.join('data', 'fixtures'))) {
-    const place = path.join('data', 'fixtures', folder);
-    const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
-    bibles.push({ id: folder, ...buildBible(await Promise.all(files.map((f) => readFile(path.join(place, f), 'utf8'))), {}) });
-  }
+  for (const { name, texts } of await fixtureSets()) bibles.push({ id: name, ...buildBible(texts, {}) });
   const difference = sameness(matcher, [...verses(bibles, 'all', () => false)]);
   for (const request of requests) assert.equal(difference(request), null, JSON.stringify(request));
 });
