@@ -20,9 +20,17 @@ std::string one_time_token() {
   return token;
 }
 
-}  // namespace
-
+// JSON text as the page reads it (invalid UTF-8 replaced, never a throw).
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A request the page sent: the command's name and its call, or nothing when it is malformed.
+struct Request {
+  std::string command;
+  Call call;
+};
+
+// Turns a channel id the page passed into the Progress a command sends on.
+using ChannelMaker = std::function<Progress(int channel)>;
 
 std::optional<Request> parse_request(std::string_view text, const ChannelMaker& channel) {
   Json request = Json::parse(text, nullptr, false);
@@ -34,6 +42,8 @@ std::optional<Request> parse_request(std::string_view text, const ChannelMaker& 
       if (id.is_number_integer()) parsed.call.channels.emplace(key, channel(id.get<int>()));
   return parsed;
 }
+
+}  // namespace
 
 Bridge::Bridge(PageSource page, CommandSink commands, Dispatcher::ToMain to_main)
     : page_(std::move(page)), commands_(std::move(commands)), to_main_(std::move(to_main)) {}

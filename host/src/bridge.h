@@ -14,20 +14,6 @@
 
 namespace velmora {
 
-// A request the page sent: the command's name and its call, or nothing when it is malformed.
-struct Request {
-  std::string command;
-  Call call;
-};
-
-// Turns a channel id the page passed into the Progress a command sends on.
-using ChannelMaker = std::function<Progress(int channel)>;
-
-std::optional<Request> parse_request(std::string_view text, const ChannelMaker& channel);
-
-// JSON text as the page reads it (invalid UTF-8 replaced, never a throw).
-std::string json_text(const Json& value);
-
 inline constexpr std::string_view malformed_request = "The reader could not understand that request.";
 
 class Bridge final : public platform::PageHost {
@@ -52,10 +38,10 @@ class Bridge final : public platform::PageHost {
   // Decides whether a window asked to close closes at once; without it, it always does.
   void on_close_request(std::function<bool()> decide) { close_request_ = std::move(decide); }
 
+ private:
   // The reply's text for `result`: JSON text, or "~" and the page path where bytes wait.
   std::string reply_text(Result result);
 
- private:
   PageSource page_;
   CommandSink commands_;
   Dispatcher::ToMain to_main_;

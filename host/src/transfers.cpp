@@ -7,16 +7,12 @@ Transfers::Running::Running(Transfers& transfers, std::string key) : transfers_(
   if (const auto expected = transfers_.expected_.find(key); expected != transfers_.expected_.end())
     transfers_.expected_.erase(expected);
   if (transfers_.closing_ || transfers_.stopped_early_.erase(key) > 0) stopped_->store(true);
-  transfers_.running_.emplace(std::move(key), stopped_);
+  listed_ = transfers_.running_.emplace(std::move(key), stopped_);
 }
 
 Transfers::Running::~Running() {
   std::lock_guard lock(transfers_.mutex_);
-  for (auto entry = transfers_.running_.begin(); entry != transfers_.running_.end(); ++entry)
-    if (entry->second == stopped_) {
-      transfers_.running_.erase(entry);
-      return;
-    }
+  transfers_.running_.erase(listed_);
 }
 
 void Transfers::expect(std::string_view key) {

@@ -15,6 +15,8 @@ namespace velmora {
 class Transfers {
  public:
   // One transfer, listed under its key for as long as it lives.
+  using Listed = std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>>;
+
   class Running {
    public:
     Running(Transfers& transfers, std::string key);
@@ -27,6 +29,7 @@ class Transfers {
    private:
     Transfers& transfers_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    Listed::iterator listed_;  // its entry, which stays valid while others come and go
   };
 
   // A transfer under `key` was asked for and may wait for a thread before it runs.
@@ -39,7 +42,7 @@ class Transfers {
 
  private:
   std::mutex mutex_;
-  std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>> running_;
+  Listed running_;
   std::multiset<std::string, std::less<>> expected_;  // asked for, not started yet
   std::set<std::string, std::less<>> stopped_early_;
   bool closing_ = false;
