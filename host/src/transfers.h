@@ -14,9 +14,10 @@ namespace velmora {
 
 class Transfers {
  public:
-  // One transfer, listed under its key for as long as it lives.
+  // The transfers under way by key, each with the flag that stops it.
   using Listed = std::multimap<std::string, std::shared_ptr<std::atomic<bool>>, std::less<>>;
 
+  // One transfer, listed under its key for as long as it lives.
   class Running {
    public:
     Running(Transfers& transfers, std::string key);
