@@ -156,14 +156,9 @@ const Json* text_field(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? &*found : nullptr;
 }
 
-struct Installer {
-  std::string url;
-  std::string signature;
-  std::uint64_t largest = largest_update;
-};
-
-// The installer the manifest names for this platform, with the size it announces if any.
-Installer installer_in(const Json& manifest) {
+// The installer the manifest names for this platform, with the size it announces if any:
+// an update without its version and notes yet.
+PendingUpdate installer_in(const Json& manifest) {
   const Json* entry = nullptr;
   if (const auto platforms = manifest.find("platforms"); platforms != manifest.end()) {
     if (!platforms->is_object()) throw CommandError(unreadable);
@@ -178,7 +173,9 @@ Installer installer_in(const Json& manifest) {
   const Json* url = text_field(*entry, "url");
   const Json* signature = text_field(*entry, "signature");
   if (!url || !signature) throw CommandError(entry == &manifest ? no_target : unreadable);
-  Installer installer{url->get<std::string>(), signature->get<std::string>()};
+  PendingUpdate installer;
+  installer.url = url->get<std::string>();
+  installer.signature = signature->get<std::string>();
   if (const auto size = entry->find("size"); size != entry->end()) {
     if (!size->is_number_unsigned()) throw CommandError(unreadable);
     installer.largest = std::min(size->get<std::uint64_t>(), largest_update);
@@ -200,10 +197,11 @@ std::optional<PendingUpdate> offered_update(platform::HttpsClient& client, const
   if (!version) throw CommandError(not_a_version);
   const Json* notes = manifest.contains("notes") ? text_field(manifest, "notes") : nullptr;
   if (manifest.contains("notes") && !notes) throw CommandError(unreadable);
-  auto installer = installer_in(manifest);
+  PendingUpdate update = installer_in(manifest);
   if (!is_update(settings.running_version, version->get<std::string>())) return std::nullopt;
-  return PendingUpdate{version->get<std::string>(), notes ? notes->get<std::string>() : "", std::move(installer.url),
-                       std::move(installer.signature), installer.largest};
+  update.version = version->get<std::string>();
+  update.notes = notes ? notes->get<std::string>() : "";
+  return update;
 }
 
 void download_and_verify(const PendingUpdate& update, const std::filesystem::path& file,
