@@ -32,11 +32,25 @@ struct Request {
 // Turns a channel id the page passed into the Progress a command sends on.
 using ChannelMaker = std::function<Progress(int channel)>;
 
-std::optional<Request> parse_request(std::string_view text, const ChannelMaker& channel) {
+// The arguments the request's "beside" list names, in order, take the texts sent beside it.
+bool take_beside(const Json& request, std::vector<std::string>& beside, Json& args) {
+  if (!request.contains("beside")) return beside.empty();
+  const Json& names = request["beside"];
+  if (!names.is_array() || names.size() != beside.size()) return false;
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    if (!names[i].is_string()) return false;
+    args[names[i].get<std::string>()] = std::move(beside[i]);
+  }
+  return true;
+}
+
+std::optional<Request> parse_request(std::string_view text, std::vector<std::string> beside,
+                                     const ChannelMaker& channel) {
   Json request = Json::parse(text, nullptr, false);
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) return std::nullopt;
   Request parsed{request["command"].get<std::string>(), {}};
   if (request.contains("args") && request["args"].is_object()) parsed.call.args = request["args"];
+  if (!take_beside(request, beside, parsed.call.args)) return std::nullopt;
   if (request.contains("channels") && request["channels"].is_object())
     for (const auto& [key, id] : request["channels"].items())
       if (id.is_number_integer()) parsed.call.channels.emplace(key, channel(id.get<int>()));
@@ -71,8 +85,8 @@ std::optional<platform::ServedFile> Bridge::serve(std::string_view path) {
   return file;
 }
 
-void Bridge::request(std::string_view text, platform::PageReply reply) {
-  auto request = parse_request(text, [this](int channel) -> Progress {
+void Bridge::request(std::string_view text, std::vector<std::string> beside, platform::PageReply reply) {
+  auto request = parse_request(text, std::move(beside), [this](int channel) -> Progress {
     return [this, channel](const Json& message) {
       to_main_([this, channel, text = json_text(message)] {
         if (window_) window_->deliver(channel, text);

@@ -1,5 +1,5 @@
 // The protocol between the page's bridge and the commands: a request's text becomes a command
-// name and its call, a result becomes the reply's text, and binary results wait under a
+// name and its call (long texts travel beside it, so that neither side escapes or parses them), a result becomes the reply's text, and binary results wait under a
 // one-time page path until the page fetches them.
 #pragma once
 
@@ -31,7 +31,7 @@ class Bridge final : public platform::PageHost {
   void send_event(std::string_view name, const Json& payload);
 
   std::optional<platform::ServedFile> serve(std::string_view path) override;
-  void request(std::string_view text, platform::PageReply reply) override;
+  void request(std::string_view text, std::vector<std::string> beside, platform::PageReply reply) override;
   void page_loading() override { parked_.clear(); }
   void window_gone() override { window_ = nullptr; }
   bool close_requested() override { return !close_request_ || close_request_(); }

@@ -55,9 +55,9 @@ struct Page {
                 loop.poster()};
   Page() { bridge.attach(window); }
 
-  Answer ask(std::string_view request) {
+  Answer ask(std::string_view request, std::vector<std::string> beside = {}) {
     Answer answer;
-    bridge.request(request, reply_into(answer));
+    bridge.request(request, std::move(beside), reply_into(answer));
     loop.pump_until([&] { return answer.given(); });
     return answer;
   }
@@ -90,6 +90,23 @@ TEST(Bridge, MalformedRequestsAreRefusedWithoutRunningAnything) {
     EXPECT_EQ(page.ask(request).failure, std::string(malformed_request));
   }
   EXPECT_EQ(ran, 0);
+}
+
+TEST(Bridge, TextsSentBesideARequestBecomeTheArgumentsItNamesAsTheyAre) {
+  Page page;
+  page.dispatcher.add("echo", Runs::as_task, [](const Call& call) -> Result { return call.args; });
+  const std::string text = "{\"quote\":\"\\\" and \u00e9\"}\n";
+  EXPECT_EQ(page.ask(R"({"command":"echo","args":{"count":2},"beside":["name","text"]})", {"notes.json", text}).text,
+            Json({{"count", 2}, {"name", "notes.json"}, {"text", text}}).dump());
+  for (const auto& [request, beside] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {R"({"command":"echo","beside":["name"]})", {}},
+           {R"({"command":"echo","beside":["name"]})", {"a", "b"}},
+           {R"({"command":"echo","beside":[4]})", {"a"}},
+           {R"({"command":"echo","beside":"name"})", {"a"}},
+           {R"({"command":"echo"})", {"a"}}}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(page.ask(request, beside).failure, std::string(malformed_request));
+  }
 }
 
 TEST(Bridge, ArgumentsAndChannelsOfTheWrongShapeAreLeftOut) {
@@ -160,7 +177,7 @@ TEST(Bridge, ATransferReportingOnAfterTheWindowWentReachesNothing) {
     throw CommandError("stopped");
   });
   Answer answer;
-  page.bridge.request(R"({"command":"report","channels":{"progress":1}})", reply_into(answer));
+  page.bridge.request(R"({"command":"report","channels":{"progress":1}})", {}, reply_into(answer));
   page.loop.pump_until([&] { return !page.window.messages.empty(); });
   page.bridge.window_gone();
   const auto reached = page.window.messages.size();

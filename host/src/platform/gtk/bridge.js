@@ -15,15 +15,23 @@
   // A failure reaches the page as the host's plain message string.
   const plain = (failure) => (failure instanceof Error ? failure.message : failure);
 
+  // Texts travel beside the request as they are, named in its "beside" list, so that
+  // neither side escapes or parses megabytes of a reader file again.
   function invoke(command, args) {
     const values = {};
     const used = {};
+    const beside = [];
+    const texts = [];
     for (const [key, value] of Object.entries(args ?? {})) {
       if (value && value[channelKey]) used[key] = value[channelKey];
-      else values[key] = value;
+      else if (typeof value === 'string') {
+        beside.push(key);
+        texts.push(value);
+      } else values[key] = value;
     }
     const forget = () => Object.values(used).forEach((id) => channels.delete(id));
-    return handlers.velmora.postMessage(JSON.stringify({ command, args: values, channels: used })).then(
+    const request = JSON.stringify({ command, args: values, channels: used, beside });
+    return handlers.velmora.postMessage([request, ...texts]).then(
       (value) => { forget(); return decode(value); },
       (failure) => { forget(); throw plain(failure); });
   }

@@ -55,6 +55,26 @@ struct PendingReply {
   void failed(const std::string& message) { webkit_script_message_reply_return_error_message(reply, message.c_str()); }
 };
 
+std::string text_of(JSCValue* value) {
+  g_autofree char* text = jsc_value_to_string(value);
+  return text ? text : "";
+}
+
+// The page's request as an array: its JSON text first, then the texts it sends beside it.
+std::pair<std::string, std::vector<std::string>> request_parts(JSCValue* message) {
+  if (!jsc_value_is_array(message)) return {text_of(message), {}};
+  g_autoptr(JSCValue) length = jsc_value_object_get_property(message, "length");
+  std::vector<std::string> parts;
+  for (int i = 0; i < jsc_value_to_int32(length); ++i) {
+    g_autoptr(JSCValue) part = jsc_value_object_get_property_at_index(message, i);
+    parts.push_back(text_of(part));
+  }
+  if (parts.empty()) return {"", {}};
+  std::string text = std::move(parts.front());
+  parts.erase(parts.begin());
+  return {std::move(text), std::move(parts)};
+}
+
 // WebKit tells the page `afterprint` only once a print has run, so a reader who cancels the
 // print dialog would leave the page holding its print sheet; the page is told here instead.
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
@@ -221,9 +241,9 @@ gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, Web
                                gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-  g_autofree char* text = jsc_value_to_string(message);
-  me->host_.request(text ? text : "", PageReply{[pending](std::string text) { pending->done(text); },
-                                                [pending](std::string failure) { pending->failed(failure); }});
+  auto [text, beside] = request_parts(message);
+  me->host_.request(text, std::move(beside), PageReply{[pending](std::string text) { pending->done(text); },
+                                                       [pending](std::string failure) { pending->failed(failure); }});
   return TRUE;
 }
 
