@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, morph, icon, button, say, errorText, ENGLISH } from './dom.js';
+import { $, el, fill, morph, takeAttributes, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
@@ -117,6 +117,14 @@ function verseSpan(verse, bible, noted) {
   return span;
 }
 
+// A verse whose words stay takes its new marks in place: its presses are the page's own, so
+// nothing of it goes stale, and a new highlight repaints it without laying out the chapter.
+function takeMarks(kept, fresh) {
+  if (!kept.classList?.contains('v') || !takeAttributes(kept, fresh)) return false;
+  aboutVerses.set(kept, aboutVerses.get(fresh));
+  return true;
+}
+
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
 
 function oneBible(verses, noted) {
@@ -184,7 +192,7 @@ function pager() {
 
 // The first verse still in view, to find again at the same height after drawing.
 function holdPlace() {
-  if (page.scrollTop <= 0) return null;
+  if (page.scrollTop <= 0) return () => {}; // at the top it stays there, with no layout asked for
   const top = page.getBoundingClientRect().top;
   const verse = [...page.querySelectorAll('.v')].find((v) => v.getBoundingClientRect().bottom > top + 40);
   if (!verse) return null;
@@ -220,7 +228,7 @@ export function render({ show, keepScroll } = {}) {
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,
-    pager())));
+    pager())), takeMarks);
   paintWords(noted);
   if (restore) restore();
   else page.scrollTop = 0;

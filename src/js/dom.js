@@ -31,7 +31,9 @@ const sameShell = (a, b) => a.nodeName === b.nodeName && CONTAINERS.has(a.nodeNa
 
 // Makes `element`'s content the same as `fresh`'s, keeping every node that is already the same
 // at the start and at the end, so that a change to a few verses lays out and paints only them.
-export function morph(element, fresh) {
+// `adopt(kept, fresh)` may let a node that stays take the fresh one's state in place, and
+// answers whether it did.
+export function morph(element, fresh, adopt = () => false) {
   const before = [...element.childNodes];
   const after = [...fresh.childNodes];
   let start = 0;
@@ -42,14 +44,31 @@ export function morph(element, fresh) {
     endBefore -= 1;
     endAfter -= 1;
   }
-  if (endBefore - start === 1 && endAfter - start === 1 && sameShell(before[start], after[start])) {
-    morph(before[start], after[start]);
+  // As many nodes changed as came: each is made the same as its fresh one where it can be.
+  if (endBefore === endAfter) {
+    after.slice(start, endAfter).forEach((now, i) => {
+      const kept = before[start + i];
+      if (sameShell(kept, now)) morph(kept, now, adopt);
+      else if (!adopt(kept, now)) kept.replaceWith(now);
+    });
     return;
   }
   for (const node of before.slice(start, endBefore)) node.remove();
   const changed = document.createDocumentFragment();
   changed.append(...after.slice(start, endAfter));
   element.insertBefore(changed, before[endBefore] ?? null);
+}
+
+const sameChildren = (a, b) => a.childNodes.length === b.childNodes.length &&
+  [...a.childNodes].every((child, i) => child.isEqualNode(b.childNodes[i]));
+
+// Gives `kept` the attributes of `fresh` where the two elements differ in nothing else, and
+// answers whether it did.
+export function takeAttributes(kept, fresh) {
+  if (kept.nodeName !== fresh.nodeName || !kept.attributes || !sameChildren(kept, fresh)) return false;
+  for (const { name } of [...kept.attributes]) if (!fresh.hasAttribute(name)) kept.removeAttribute(name);
+  for (const { name, value } of fresh.attributes) if (kept.getAttribute(name) !== value) kept.setAttribute(name, value);
+  return true;
 }
 
 // Resolves once the page has drawn its next frame, so that work left for later never holds

@@ -134,6 +134,13 @@ test('a verse is heard as it is shown, then its place, its Bible side by side an
     const said = spoken.replace(/\u00a0/g, ' '); // the number's space does not break the line
     assert.deepEqual([role, name.endsWith(' ') ? said.slice(0, name.length) : said, about], ['button', name, description], selector);
   }
+  // A highlight changes the verse in place (so only it is painted again), and what is heard follows.
+  await page.evaluate(() => { globalThis.shownVerse = document.querySelector('#page .v[data-verse="3"][data-bible="kjv"]'); });
+  await page.click('#cta-verse-green');
+  assert.equal(await page.evaluate(() => globalThis.shownVerse.isConnected), true);
+  assert.equal((await heard(page, verse(3, 'kjv')))[2], 'Genesis 1:3, KJV, highlighted green, verse tools open');
+  await page.click('#cta-verse-close');
+  assert.equal((await heard(page, verse(3, 'kjv')))[2], 'Genesis 1:3, KJV, highlighted green');
   // One Bible: no Bible named; the verse is still one Tab stop, its number and words inside it.
   await page.click('#cta-bar-compare');
   assert.equal((await heard(page, verse(1, 'kjv')))[2], 'Genesis 1:1, highlighted pink, bookmarked');
