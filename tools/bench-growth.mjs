@@ -126,6 +126,8 @@ for (const [name, env] of notesFolders) {
         document.querySelector('#page .v[data-verse="' + chapter[i] + '"]').click();
         document.getElementById('cta-verse-note').click();
         document.getElementById('note').value = 'A note written during the benchmark';
+        // A reader presses Save a moment after the form came up, not in the frame that shows it.
+        await new Promise((resolve) => setTimeout(resolve, 100));
         const start = performance.now();
         let frame = drawn();
         document.querySelector('#tools form').requestSubmit();
@@ -237,7 +239,9 @@ await session(notesFolders[0][1], async (reader, resident) => {
   await reader.inPage('window.benchZip = Uint8Array.from(atob(arg), (c) => c.charCodeAt(0));', zip.toString('base64'));
   const before = resident();
   const seen = [];
+  let first;
   for (let i = 0; i < adds; i += 1) {
+    if (i === 1) first = resident(); // the added Bible itself is kept: later adds replace it
     seen.push(await reader.inPage(`
       const { library } = await import('/js/library.js');
       const { readZip } = await import('/js/zip.js');
@@ -250,9 +254,9 @@ await session(notesFolders[0][1], async (reader, resident) => {
       JSON.parse(stored);
       return { ms, floor: performance.now() - start };`));
   }
-  await new Promise((resolve) => setTimeout(resolve, 5000)); // the collector's own pace
+  await new Promise((resolve) => setTimeout(resolve, 10000)); // the collector's own pace
   console.log(`  added in ${ms(median(seen.map((s) => s.ms)))}, floor ${ms(median(seen.map((s) => s.floor)))}` +
-    `   web process ${mib(before)} before, ${mib(resident())} five seconds after the last`);
+    `   web process ${mib(before)} before, ${mib(first)} after the first, ${mib(resident())} ten seconds after the last`);
 });
 
 rmSync(root, { recursive: true, force: true });
