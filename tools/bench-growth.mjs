@@ -113,9 +113,10 @@ async function session(env, work) {
   }
 }
 
-// Presses are quick, so more of them steady the medians.
+// Presses and openings are quick, so more of them steady the medians.
 const presses = Math.max(runs, 9);
-console.log(`\nnotes (drawn: until the next frame after the press; on disk: until notes.json was written), median of ${presses} presses and ${runs} openings:`);
+const openings = Math.max(runs, 5);
+console.log(`\nnotes (drawn: until the next frame after the press; on disk: until notes.json was written), median of ${presses} presses and ${openings} openings:`);
 for (const [name, env] of notesFolders) {
   await session(env, async (reader, resident) => {
     const changes = await reader.inPage(`${DRAWN}
@@ -148,7 +149,7 @@ for (const [name, env] of notesFolders) {
     // stays open after the last, for the memory figure): the first letter of all also makes
     // the notes' search texts.
     const panel = [];
-    for (let i = 0; i < runs; i += 1) {
+    for (let i = 0; i < openings; i += 1) {
       const round = await reader.inPage(`${DRAWN}
         const filter = async (text) => {
           const input = document.getElementById('notes-find');
@@ -171,19 +172,20 @@ for (const [name, env] of notesFolders) {
         const letter = await filter('g');
         await filter('');
         if (arg) document.getElementById('cta-bar-notes').click();
-        return { open, letter };`, i < runs - 1).catch(() => null); // the driver gives up on a script after 30 s
+        return { open, letter };`, i < openings - 1).catch(() => null); // the driver gives up on a script after 30 s
       if (!round) break;
       panel.push(round);
     }
-    const opened = panel.length < runs ? 'did not finish within 30 s'
+    const opened = panel.length < openings ? 'did not finish within 30 s'
       : `${ms(median(panel.map((round) => round.open))).padStart(7)}, first letter ${ms(panel[0].letter).padStart(7)}` +
-        (runs > 1 ? ` (then ${ms(median(panel.slice(1).map((round) => round.letter)))})` : '');
+        ` (then ${ms(median(panel.slice(1).map((round) => round.letter)))})`;
     console.log(`  ${name.padEnd(26)} panel ${opened}, web process ${mib(resident())}` +
       `   add a note ${ms(median(changes.added))} drawn / ${ms(median(changes.disk))} on disk   highlight ${ms(median(changes.highlight))} drawn`);
   });
 }
 
-console.log(`\nsearch over the added Bibles (the floor: the engine's own expressions on the same folded texts), median of ${runs}:`);
+const searches = Math.max(runs, 7);
+console.log(`\nsearch over the added Bibles (the floor: the engine's own expressions on the same folded texts), median of ${searches}:`);
 for (const [name, env] of bibleFolders) {
   await session(env, async (reader, resident) => {
     const row = await reader.inPage(`
@@ -204,18 +206,17 @@ for (const [name, env] of bibleFolders) {
       clearInterval(beat);
       const request = { text: '\\\\w*ness\\\\b', match: 'pattern', whole: false, capitals: false, area: 'all' };
       const result = await find(request, { ids }); // the first of a form makes its texts
+      const form = comparedForm(request);
+      const texts = [...verses(ids.map((id) => library.bibles.get(id)), 'all', () => false)].map((item) => form(item.text));
+      const pattern = new RegExp(request.text, 'giu');
+      // Taken in turns, so that whatever else the machine does weighs on both alike.
       const times = [];
+      const floors = [];
+      let total = 0;
       for (let i = 0; i < arg; i += 1) {
         start = performance.now();
         await find(request, { ids });
         times.push(performance.now() - start);
-      }
-      const form = comparedForm(request);
-      const texts = [...verses(ids.map((id) => library.bibles.get(id)), 'all', () => false)].map((item) => form(item.text));
-      const pattern = new RegExp(request.text, 'giu');
-      const floors = [];
-      let total = 0;
-      for (let i = 0; i < arg; i += 1) {
         start = performance.now();
         total = 0;
         for (const text of texts) {
@@ -225,7 +226,7 @@ for (const [name, env] of bibleFolders) {
         floors.push(performance.now() - start);
       }
       const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-      return { bibles: ids.length, held, longest, first, verses: result.total, total, ms: median(times), floor: median(floors) };`, runs);
+      return { bibles: ids.length, held, longest, first, verses: result.total, total, ms: median(times), floor: median(floors) };`, searches);
     console.log(`  ${name.padEnd(26)} first search ${ms(row.first)}, the page's thread held ${ms(row.held)} (longest without a turn ${ms(row.longest)})` +
       `   pattern ${ms(row.ms)} (${row.verses} verses), floor ${ms(row.floor)} (${row.total}), ${(row.ms / row.floor).toFixed(2)} ×` +
       `   web process ${mib(resident())}`);

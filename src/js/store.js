@@ -143,11 +143,19 @@ function readingOrder(note) {
 
 const sortedFor = { list: null, sorted: [] };
 
+// A copy of `list` without `gone` (a copy and one search: quicker than a filter over years of notes).
+function without(list, gone) {
+  const copy = [...list];
+  const at = gone ? copy.indexOf(gone) : -1;
+  if (at >= 0) copy.splice(at, 1);
+  return copy;
+}
+
 // `after` is `before` without `gone` and with `added` at its end, so `added` comes after the
 // notes of its place and the others keep their order.
 function moveInSorted(before, after, gone, added) {
   if (sortedFor.list !== before) return;
-  const sorted = gone ? sortedFor.sorted.filter((note) => note !== gone) : [...sortedFor.sorted];
+  const sorted = without(sortedFor.sorted, gone);
   if (added) {
     const order = readingOrder(added);
     let [low, high] = [0, sorted.length];
@@ -227,7 +235,7 @@ export const notes = {
     const record = { id: existing?.id ?? newId(), updated: now() };
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
     const kept = noteFields.some((field) => field in record);
-    const list = this.list.filter((note) => note !== existing);
+    const list = without(this.list, existing);
     if (kept) list.push(record);
     moveInChapters(this.list, list, existing, kept && record);
     moveInSorted(this.list, list, existing, kept && record);
