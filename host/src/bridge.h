@@ -1,6 +1,7 @@
 // The protocol between the page's bridge and the commands: a request's text becomes a command
-// name and its call (long texts travel beside it, so that neither side escapes or parses them), a result becomes the reply's text, and binary results wait under a
-// one-time page path until the page fetches them.
+// name and its call (its texts travel beside it, so that neither side escapes or parses them
+// again), a result becomes the reply's text, and binary results wait under a one-time page
+// path until the page fetches them.
 #pragma once
 
 #include <functional>
