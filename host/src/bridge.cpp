@@ -7,6 +7,7 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view parked_prefix = "/~result/";
+constexpr std::string_view sent_prefix = "/~sent/";
 
 // A path no page could guess, so only the page the result was meant for fetches it.
 std::string one_time_token() {
@@ -32,25 +33,29 @@ struct Request {
 // Turns a channel id the page passed into the Progress a command sends on.
 using ChannelMaker = std::function<Progress(int channel)>;
 
-// The arguments the request's "beside" list names, in order, take the texts sent beside it.
-bool take_beside(const Json& request, std::vector<std::string>& beside, Json& args) {
-  if (!request.contains("beside")) return beside.empty();
-  const Json& names = request["beside"];
-  if (!names.is_array() || names.size() != beside.size()) return false;
-  for (std::size_t i = 0; i < beside.size(); ++i) {
-    if (!names[i].is_string()) return false;
-    args[names[i].get<std::string>()] = std::move(beside[i]);
+using Sent = std::map<std::string, std::string, std::less<>>;
+
+// The arguments the request's "sent" object names take the texts the page sent to the
+// paths it gives for them; each text serves one request.
+bool take_sent(const Json& request, Sent& sent, Json& args) {
+  if (!request.contains("sent")) return true;
+  const Json& named = request["sent"];
+  if (!named.is_object()) return false;
+  for (const auto& [key, path] : named.items()) {
+    const auto found = path.is_string() ? sent.find(path.get<std::string>()) : sent.end();
+    if (found == sent.end()) return false;
+    args[key] = std::move(found->second);
+    sent.erase(found);
   }
   return true;
 }
 
-std::optional<Request> parse_request(std::string_view text, std::vector<std::string> beside,
-                                     const ChannelMaker& channel) {
+std::optional<Request> parse_request(std::string_view text, Sent& sent, const ChannelMaker& channel) {
   Json request = Json::parse(text, nullptr, false);
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) return std::nullopt;
   Request parsed{request["command"].get<std::string>(), {}};
   if (request.contains("args") && request["args"].is_object()) parsed.call.args = request["args"];
-  if (!take_beside(request, beside, parsed.call.args)) return std::nullopt;
+  if (!take_sent(request, sent, parsed.call.args)) return std::nullopt;
   if (request.contains("channels") && request["channels"].is_object())
     for (const auto& [key, id] : request["channels"].items())
       if (id.is_number_integer()) parsed.call.channels.emplace(key, channel(id.get<int>()));
@@ -85,8 +90,14 @@ std::optional<platform::ServedFile> Bridge::serve(std::string_view path) {
   return file;
 }
 
-void Bridge::request(std::string_view text, std::vector<std::string> beside, platform::PageReply reply) {
-  auto request = parse_request(text, std::move(beside), [this](int channel) -> Progress {
+bool Bridge::receive(std::string_view path, std::string body) {
+  if (path.substr(0, sent_prefix.size()) != sent_prefix) return false;
+  sent_.insert_or_assign(std::string(path), std::move(body));
+  return true;
+}
+
+void Bridge::request(std::string_view text, platform::PageReply reply) {
+  auto request = parse_request(text, sent_, [this](int channel) -> Progress {
     return [this, channel](const Json& message) {
       to_main_([this, channel, text = json_text(message)] {
         if (window_) window_->deliver(channel, text);

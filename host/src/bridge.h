@@ -1,7 +1,8 @@
 // The protocol between the page's bridge and the commands: a request's text becomes a command
-// name and its call (its texts travel beside it, so that neither side escapes or parses them
-// again), a result becomes the reply's text, and binary results wait under a one-time page
-// path until the page fetches them.
+// name and its call, a result becomes the reply's text, and binary results wait under a
+// one-time page path until the page fetches them. Long texts come the other way as bodies
+// sent to a page path that the page chose, which the request then names: neither side
+// escapes, parses or converts them on the way.
 #pragma once
 
 #include <functional>
@@ -32,8 +33,12 @@ class Bridge final : public platform::PageHost {
   void send_event(std::string_view name, const Json& payload);
 
   std::optional<platform::ServedFile> serve(std::string_view path) override;
-  void request(std::string_view text, std::vector<std::string> beside, platform::PageReply reply) override;
-  void page_loading() override { parked_.clear(); }
+  void request(std::string_view text, platform::PageReply reply) override;
+  bool receive(std::string_view path, std::string body) override;
+  void page_loading() override {
+    parked_.clear();
+    sent_.clear();
+  }
   void window_gone() override { window_ = nullptr; }
   bool close_requested() override { return !close_request_ || close_request_(); }
   // Decides whether a window asked to close closes at once; without it, it always does.
@@ -49,6 +54,7 @@ class Bridge final : public platform::PageHost {
   platform::Window* window_ = nullptr;
   std::function<bool()> close_request_;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
+  std::map<std::string, std::string, std::less<>> sent_;  // texts the page sent for its next requests
 };
 
 }  // namespace velmora

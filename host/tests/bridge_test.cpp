@@ -55,9 +55,9 @@ struct Page {
                 loop.poster()};
   Page() { bridge.attach(window); }
 
-  Answer ask(std::string_view request, std::vector<std::string> beside = {}) {
+  Answer ask(std::string_view request) {
     Answer answer;
-    bridge.request(request, std::move(beside), reply_into(answer));
+    bridge.request(request, reply_into(answer));
     loop.pump_until([&] { return answer.given(); });
     return answer;
   }
@@ -92,20 +92,21 @@ TEST(Bridge, MalformedRequestsAreRefusedWithoutRunningAnything) {
   EXPECT_EQ(ran, 0);
 }
 
-TEST(Bridge, TextsSentBesideARequestBecomeTheArgumentsItNamesAsTheyAre) {
+TEST(Bridge, TextsSentAheadBecomeTheArgumentsTheRequestNamesOnceAndAsTheyCame) {
   Page page;
   page.dispatcher.add("echo", Runs::as_task, [](const Call& call) -> Result { return call.args; });
-  const std::string text = "{\"quote\":\"\\\" and \u00e9\"}\n";
-  EXPECT_EQ(page.ask(R"({"command":"echo","args":{"count":2},"beside":["name","text"]})", {"notes.json", text}).text,
-            Json({{"count", 2}, {"name", "notes.json"}, {"text", text}}).dump());
-  for (const auto& [request, beside] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-           {R"({"command":"echo","beside":["name"]})", {}},
-           {R"({"command":"echo","beside":["name"]})", {"a", "b"}},
-           {R"({"command":"echo","beside":[4]})", {"a"}},
-           {R"({"command":"echo","beside":"name"})", {"a"}},
-           {R"({"command":"echo"})", {"a"}}}) {
-    SCOPED_TRACE(request);
-    EXPECT_EQ(page.ask(request, beside).failure, std::string(malformed_request));
+  const std::string text = "[{\"quote\":\"\\\" and \u00e9\"}]\n";
+  EXPECT_TRUE(page.bridge.receive("/~sent/a", text));
+  EXPECT_FALSE(page.bridge.receive("/index.html", "x"));
+  const std::string request = R"({"command":"echo","args":{"name":"notes.json"},"sent":{"text":"/~sent/a"}})";
+  EXPECT_EQ(page.ask(request).text, Json({{"name", "notes.json"}, {"text", text}}).dump());
+  EXPECT_EQ(page.ask(request).failure, std::string(malformed_request));  // taken already
+  page.bridge.receive("/~sent/b", "b");
+  page.bridge.page_loading();  // a new page asks for nothing the one before it sent
+  for (const char* wrong : {R"({"command":"echo","sent":{"text":"/~sent/b"}})", R"({"command":"echo","sent":{"text":4}})",
+                            R"({"command":"echo","sent":["/~sent/b"]})"}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_EQ(page.ask(wrong).failure, std::string(malformed_request));
   }
 }
 
@@ -177,7 +178,7 @@ TEST(Bridge, ATransferReportingOnAfterTheWindowWentReachesNothing) {
     throw CommandError("stopped");
   });
   Answer answer;
-  page.bridge.request(R"({"command":"report","channels":{"progress":1}})", {}, reply_into(answer));
+  page.bridge.request(R"({"command":"report","channels":{"progress":1}})", reply_into(answer));
   page.loop.pump_until([&] { return !page.window.messages.empty(); });
   page.bridge.window_gone();
   const auto reached = page.window.messages.size();

@@ -290,7 +290,7 @@ TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
     std::optional<std::string> answer;
     Json args = {{"name", name}};
     if (more.is_object()) args.update(more);
-    bridge.request(Json({{"command", command}, {"args", args}}).dump(), {},
+    bridge.request(Json({{"command", command}, {"args", args}}).dump(),
                    {[&](std::string reply) { answer = std::move(reply); },
                     [&](std::string failure) { answer = "failed: " + failure; }});
     loop.pump_until([&] { return answer.has_value(); });

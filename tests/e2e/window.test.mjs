@@ -62,6 +62,17 @@ test('start reports the standard folder and the launch files, then the page keep
   assert.equal(await readFile(path.join(library, 'notes.json'), 'utf8'), '[{"id":"ü"}]');
 });
 
+test('a long text, sent ahead of its request, reaches its file exactly as the page wrote it', async () => {
+  const library = path.join(process.env.XDG_DATA_HOME, 'org.velmora.BibleReader', 'library');
+  const { written, read } = await inPage(`
+    const written = JSON.stringify(Array.from({ length: 4000 }, (_, i) => ({ id: 'n' + i, text: 'ü ✓ अ 😀 "so" \\\\ ' + i })));
+    await host.write('notes.json', written);
+    return { written, read: await host.read('notes.json') };`);
+  assert.ok(written.length > 100000);
+  assert.equal(read, written);
+  assert.equal(await readFile(path.join(library, 'notes.json'), 'utf8'), written);
+});
+
 test('every response carries the content security policy; a missing file is a 404', async () => {
   const answers = await reader.inPage(`
     return Promise.all(['/index.html', '/no-such-file.js'].map((p) => fetch(p).then((r) =>

@@ -55,9 +55,10 @@ class PageHost {
   virtual ~PageHost() = default;
   // The file at a page path; nothing means there is no such file.
   virtual std::optional<ServedFile> serve(std::string_view path) = 0;
-  // One request's text as the page sent it, with the texts it sent beside it unescaped;
-  // `reply` is answered once, on the main thread.
-  virtual void request(std::string_view text, std::vector<std::string> beside, PageReply reply) = 0;
+  // One request's text as the page sent it; `reply` is answered once, on the main thread.
+  virtual void request(std::string_view text, PageReply reply) = 0;
+  // The body the page sent to a page path, as it came; false where the path takes none.
+  virtual bool receive(std::string_view path, std::string body) = 0;
   // A page starts loading (again), so nothing the page before it asked for is fetched any more.
   virtual void page_loading() = 0;
   // The window is being destroyed: nothing may reach it any more.

@@ -15,23 +15,37 @@
   // A failure reaches the page as the host's plain message string.
   const plain = (failure) => (failure instanceof Error ? failure.message : failure);
 
-  // Texts travel beside the request as they are, named in its "beside" list, so that
-  // neither side escapes or parses megabytes of a reader file again.
+  // A long text goes ahead of its request, as the body of a page request that the host takes
+  // as it comes, and the request names where it went: inside the message it would be escaped
+  // and parsed, and converted on the window's thread (50 ms for a 9 MB notes file).
+  const LONG = 65536;
+  const send = (text) => {
+    const path = `/~sent/${crypto.randomUUID()}`;
+    return fetch(path, { method: 'POST', body: text }).then((response) => {
+      if (!response.ok) throw new Error(response.statusText);
+      return path;
+    }, () => { throw new Error('The reader could not take in that text.'); });
+  };
+
+  // Requests reach the host in the order they were made, also when one sends a text first.
+  let turn = Promise.resolve();
+
   function invoke(command, args) {
     const values = {};
     const used = {};
-    const beside = [];
-    const texts = [];
+    const long = [];
     for (const [key, value] of Object.entries(args ?? {})) {
       if (value && value[channelKey]) used[key] = value[channelKey];
-      else if (typeof value === 'string') {
-        beside.push(key);
-        texts.push(value);
-      } else values[key] = value;
+      else if (typeof value === 'string' && value.length > LONG) long.push([key, value]);
+      else values[key] = value;
     }
     const forget = () => Object.values(used).forEach((id) => channels.delete(id));
-    const request = JSON.stringify({ command, args: values, channels: used, beside });
-    return handlers.velmora.postMessage([request, ...texts]).then(
+    const sent = Promise.all(long.map(([key, text]) => send(text).then((path) => [key, path])));
+    const posted = turn.then(() => sent).then((paths) => ({
+      reply: handlers.velmora.postMessage(JSON.stringify({ command, args: values, channels: used, sent: Object.fromEntries(paths) })),
+    }));
+    turn = posted.then(() => {}, () => {});
+    return posted.then(({ reply }) => reply).then(
       (value) => { forget(); return decode(value); },
       (failure) => { forget(); throw plain(failure); });
   }

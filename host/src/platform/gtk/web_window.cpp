@@ -2,8 +2,10 @@
 
 #include <libsoup/soup.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "bridge_script.h"
 #include "dialogs.h"
@@ -55,24 +57,18 @@ struct PendingReply {
   void failed(const std::string& message) { webkit_script_message_reply_return_error_message(reply, message.c_str()); }
 };
 
-std::string text_of(JSCValue* value) {
-  g_autofree char* text = jsc_value_to_string(value);
-  return text ? text : "";
-}
-
-// The page's request as an array: its JSON text first, then the texts it sends beside it.
-std::pair<std::string, std::vector<std::string>> request_parts(JSCValue* message) {
-  if (!jsc_value_is_array(message)) return {text_of(message), {}};
-  g_autoptr(JSCValue) length = jsc_value_object_get_property(message, "length");
-  std::vector<std::string> parts;
-  for (int i = 0; i < jsc_value_to_int32(length); ++i) {
-    g_autoptr(JSCValue) part = jsc_value_object_get_property_at_index(message, i);
-    parts.push_back(text_of(part));
-  }
-  if (parts.empty()) return {"", {}};
-  std::string text = std::move(parts.front());
-  parts.erase(parts.begin());
-  return {std::move(text), std::move(parts)};
+// All of the body the page sent with a request; a body that cannot be read is a failure,
+// never a shorter text.
+std::string body_of(WebKitURISchemeRequest* request) {
+  g_autoptr(GInputStream) body = webkit_uri_scheme_request_get_http_body(request);
+  std::string bytes;
+  if (!body) return bytes;
+  std::array<char, 65536> chunk;
+  g_autoptr(GError) failure = nullptr;
+  gssize read;
+  while ((read = g_input_stream_read(body, chunk.data(), chunk.size(), nullptr, &failure)) > 0) bytes.append(chunk.data(), read);
+  if (read < 0) throw std::runtime_error(failure->message);
+  return bytes;
 }
 
 // WebKit tells the page `afterprint` only once a print has run, so a reader who cancels the
@@ -205,9 +201,13 @@ void WebWindow::zoom(int steps) {
 
 void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
+  const char* path = webkit_uri_scheme_request_get_path(request);
   std::optional<ServedFile> file;
   try {
-    file = me->host_.serve(webkit_uri_scheme_request_get_path(request));
+    if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0)
+      file = me->host_.serve(path);
+    else if (me->host_.receive(path, body_of(request)))
+      file = ServedFile{"text/plain", ""};
   } catch (const std::exception& error) {
     g_autoptr(GError) failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
     webkit_uri_scheme_request_finish_error(request, failure);
@@ -241,9 +241,9 @@ gboolean WebWindow::on_command(WebKitUserContentManager*, JSCValue* message, Web
                                gpointer self) {
   auto* me = static_cast<WebWindow*>(self);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-  auto [text, beside] = request_parts(message);
-  me->host_.request(text, std::move(beside), PageReply{[pending](std::string text) { pending->done(text); },
-                                                       [pending](std::string failure) { pending->failed(failure); }});
+  g_autofree char* text = jsc_value_to_string(message);
+  me->host_.request(text ? text : "", PageReply{[pending](std::string text) { pending->done(text); },
+                                                [pending](std::string failure) { pending->failed(failure); }});
   return TRUE;
 }
 
