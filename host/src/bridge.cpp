@@ -33,11 +33,9 @@ struct Request {
 // Turns a channel id the page passed into the Progress a command sends on.
 using ChannelMaker = std::function<Progress(int channel)>;
 
-using Sent = std::map<std::string, std::string, std::less<>>;
-
 // The arguments the request's "sent" object names take the texts the page sent to the
 // paths it gives for them; each text serves one request.
-bool take_sent(const Json& request, Sent& sent, Json& args) {
+bool take_sent(const Json& request, SentTexts& sent, Json& args) {
   if (!request.contains("sent")) return true;
   const Json& named = request["sent"];
   if (!named.is_object()) return false;
@@ -50,7 +48,7 @@ bool take_sent(const Json& request, Sent& sent, Json& args) {
   return true;
 }
 
-std::optional<Request> parse_request(std::string_view text, Sent& sent, const ChannelMaker& channel) {
+std::optional<Request> parse_request(std::string_view text, SentTexts& sent, const ChannelMaker& channel) {
   Json request = Json::parse(text, nullptr, false);
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) return std::nullopt;
   Request parsed{request["command"].get<std::string>(), {}};

@@ -18,6 +18,9 @@ namespace velmora {
 
 inline constexpr std::string_view malformed_request = "The reader could not understand that request.";
 
+// Texts the page sent for its next requests, by the page path it sent each to.
+using SentTexts = std::map<std::string, std::string, std::less<>>;
+
 class Bridge final : public platform::PageHost {
  public:
   using PageSource = std::function<std::optional<platform::ServedFile>(std::string_view path)>;
@@ -54,7 +57,7 @@ class Bridge final : public platform::PageHost {
   platform::Window* window_ = nullptr;
   std::function<bool()> close_request_;
   std::map<std::string, Bytes, std::less<>> parked_;  // binary results waiting for the page
-  std::map<std::string, std::string, std::less<>> sent_;  // texts the page sent for its next requests
+  SentTexts sent_;
 };
 
 }  // namespace velmora
