@@ -19,12 +19,11 @@
   // as it comes, and the request names where it went: inside the message it would be escaped
   // and parsed, and converted on the window's thread (50 ms for a 9 MB notes file).
   const LONG = 65536;
-  const send = (text) => {
+  const send = async (text) => {
     const path = `/~sent/${crypto.randomUUID()}`;
-    return fetch(path, { method: 'POST', body: text }).then((response) => {
-      if (!response.ok) throw new Error(response.statusText);
-      return path;
-    }, () => { throw new Error('The reader could not take in that text.'); });
+    const response = await fetch(path, { method: 'POST', body: text }).catch(() => null);
+    if (!response?.ok) throw new Error('The reader could not take in that text.');
+    return path;
   };
 
   // Requests reach the host in the order they were made, also when one sends a text first.
