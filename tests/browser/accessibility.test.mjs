@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { startPreview, closeChecked, inPage } from '../support/reader-page.mjs';
+import { settledPage } from '../support/still.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -13,8 +14,10 @@ let preview;
 before(async () => { preview = await startPreview(); });
 after(() => preview?.close());
 
-// What keeps a reader out, one line per rule with the first elements it found.
+// What keeps a reader out, one line per rule with the first elements it found, read once the
+// page is still: colours half-way through a transition are not what a reader sees.
 async function serious(page) {
+  await settledPage(page);
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
   return page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
     .filter((rule) => rule.impact === 'serious' || rule.impact === 'critical' || rule.id === 'region')

@@ -3,6 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview } from '../support/reader-page.mjs';
 import { makeZip } from '../support/zip.mjs';
+import { settledPage } from '../support/still.mjs';
 import { readFile } from 'node:fs/promises';
 
 const row = (id, language, name, fields = {}) => ({ id, lang: id.slice(0, 3), language, native: language, name,
@@ -255,7 +256,11 @@ test('a copyright that ends with a full stop gets no second one, in the dialog a
 test('the dialog keeps its top edge while the list shrinks under the search', async () => {
   for (const [width, height] of [[380, 700], [1200, 900]]) {
     const page = await dialogPage({ width, height });
-    const top = () => page.$eval('#bibles-query', (input) => input.getBoundingClientRect().top);
+    // Read once the dialog has finished rising into place.
+    const top = async () => {
+      await settledPage(page);
+      return page.$eval('#bibles-query', (input) => input.getBoundingClientRect().top);
+    };
     await page.fill('#bibles-query', 'zulu');
     const first = await top();
     for (const text of ['zulu bible 1', 'spanish', 'nothing like it']) {

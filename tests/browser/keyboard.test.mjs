@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview, closeChecked } from '../support/reader-page.mjs';
+import { settledPage } from '../support/still.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -50,6 +51,7 @@ test('a verse reached by Tab is scrolled out from under the verse tools', async 
   await page.focus('#page .v[data-verse="11"]');
   for (let n = 12; n <= 16; n += 1) {
     await page.keyboard.press('Tab');
+    await settledPage(page);
     const clear = await page.evaluate(() => {
       const verse = document.activeElement.getBoundingClientRect();
       return [document.activeElement.dataset.verse, verse.bottom <= document.getElementById('tools').getBoundingClientRect().top];

@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview, inPage } from '../support/reader-page.mjs';
 import { overflowIn } from '../support/overflow.mjs';
+import { settledPage } from '../support/still.mjs';
 
 let preview;
 before(async () => { preview = await startPreview(); });
@@ -58,6 +59,7 @@ test('the place button holds its text and never overlaps the bar\'s other contro
     for (const [book, chapter, name] of places) {
       await go(page, book, chapter);
       assert.equal(await page.textContent('#place'), name);
+      await settledPage(page);
       const { text, button, others, whole } = await page.evaluate(PLACE_BOXES);
       const where = `${name} at ${width} px`;
       assert.ok(text.left >= button.left && text.right <= button.right, `${where}: the text runs out of its button`);
@@ -75,6 +77,7 @@ test('the picker shows every book name whole', async () => {
   for (const width of widths) {
     const page = await preview.open({ width, settings: { main: 'nya', compare: false } });
     await page.click('#cta-bar-place');
+    await settledPage(page);
     const cut = await page.$$eval('#picker .books .btn', (buttons) => buttons.filter((button) => {
       const range = document.createRange();
       range.selectNodeContents(button);
@@ -122,7 +125,7 @@ test('a 380 px window zoomed to 200 % keeps the verse tools in the window and th
   const page = await preview.open({ width: 190, height: 400, settings: { main: 'kjv', compare: false } });
   await inPage(page, (m) => m.store.notes.save({ book: 'GEN', chapter: 1, from: '1', to: '1' }, { color: 'pink', text: 'Light', saved: true }));
   await page.click('#page .v[data-verse="3"]');
-  await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'));
+  await settledPage(page);
   const tools = await page.$eval('#tools', (bar) => {
     const box = bar.getBoundingClientRect();
     return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
@@ -131,6 +134,7 @@ test('a 380 px window zoomed to 200 % keeps the verse tools in the window and th
   await page.keyboard.press('Escape');
   await page.click('#cta-bar-notes');
   await page.click('#cta-notes-keep');
+  await settledPage(page);
   const past = await page.evaluate(() => [...document.querySelectorAll('#panel-body button, #panel-body input')]
     .filter((control) => control.getBoundingClientRect().right > document.getElementById('panel-body').getBoundingClientRect().right)
     .map((control) => control.id));
@@ -168,6 +172,7 @@ test('nothing in a panel or in the Bibles dialog is wider than its box', async (
     const page = await crowded(width);
     for (const [name, box, reach] of views) {
       await reach?.(page);
+      await settledPage(page);
       assert.deepEqual(await page.evaluate(overflowIn, box), { scrolls: 0, past: [] }, `${name} at ${width} px`);
     }
     await page.close();
@@ -180,6 +185,7 @@ test('the study progress bar keeps its height on a step taller than the panel', 
     await page.click('#cta-bar-studies');
     await page.click('#cta-studies-study-tall');
     await page.click('#cta-study-start');
+    await settledPage(page);
     const sizes = await page.evaluate(() => ({
       bar: document.querySelector('#panel-body progress').getBoundingClientRect().height,
       taller: document.getElementById('panel-body').scrollHeight > document.getElementById('panel-body').clientHeight,

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
 import { overflowIn } from '../support/overflow.mjs';
+import { untilStill } from '../support/still.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 const root = await mkdtemp(path.join(tmpdir(), 'reader-layout-'));
@@ -42,7 +43,10 @@ function resize(width) {
 const press = (id) => reader.script(`document.getElementById(arguments[0]).click()`, id);
 const panelInPlace = () => reader.waitFor('return Math.abs(document.getElementById("panel").getBoundingClientRect().right - innerWidth) < 1',
   'the panel in place');
-const overflow = (selector) => reader.script(`return (${overflowIn})(arguments[0])`, selector);
+const overflow = async (selector) => {
+  await reader.inPage(untilStill);
+  return reader.script(`return (${overflowIn})(arguments[0])`, selector);
+};
 
 test('nothing in the panels or the Bibles dialog runs past its box, and "Read it" shows its words', async () => {
   for (const width of [380, 1200]) {
@@ -60,6 +64,7 @@ test('nothing in the panels or the Bibles dialog runs past its box, and "Read it
     await reader.script('import("/js/bibles-dialog.js").then(({ openBibles }) => openBibles())');
     await reader.waitFor('return document.getElementById("cta-get-tel2017") !== null', 'the Bibles dialog');
     assert.deepEqual(await overflow('#bibles > .body'), { scrolls: 0, past: [] }, `the dialog at ${width} px`);
+    await reader.inPage(untilStill); // a button's colour half-way through its transition is not the one shown
     const [text, background] = await reader.script(`const style = getComputedStyle(document.getElementById("cta-get-tel2017"));
       return [style.color, style.backgroundColor];`);
     assert.notEqual(text, background, `"Read it" at ${width} px`);

@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
+import { untilStill } from '../support/still.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
 let reader;
@@ -33,7 +34,7 @@ before(async () => {
   reader = await startReader(binary);
   await reader.waitForPage();
   // Text moves when the reading font arrives; points are measured after that.
-  await reader.inPage('await document.fonts.ready;');
+  await reader.inPage(untilStill);
   const window = xdotool('search', '--onlyvisible', '--name', '^Velmora Bible Reader$').trim().split('\n')[0];
   xdotool('windowfocus', '--sync', window);
   await reader.script(`addEventListener('mousemove', (e) => { window.lastMove = { x: e.clientX, y: e.clientY }; });`);
