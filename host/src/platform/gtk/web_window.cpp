@@ -10,6 +10,7 @@
 #include "bridge_script.h"
 #include "dialogs.h"
 #include "drawing.h"
+#include "folders.h"
 #include "opener.h"
 #include "toolkit.h"
 #include "zoom.h"
@@ -86,9 +87,7 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 
 WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageHost& host, bool automation)
     : app_(app), settings_(settings), host_(host), context_(new_web_context(app, automation)) {
-  const char* id = g_application_get_application_id(G_APPLICATION(app));
-  g_autofree char* zoom_file = g_build_filename(g_get_user_data_dir(), id, "window.ini", nullptr);
-  zoom_file_ = zoom_file;
+  zoom_file_ = data_folder(g_application_get_application_id(G_APPLICATION(app))) / "window.ini";
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
