@@ -5,8 +5,10 @@ import { host } from './host.js';
 import { afterPaint } from './dom.js';
 import { BOOK_CODES, isObject, isUsable } from './usfm.js';
 import { checkKeepable } from './keepable.js';
-import { cleanColor, isCustom, ownColors } from './colors.js';
-import { mergeById, mergeKeys, threeWay } from './merge.js';
+import { cleanColor, ownColors } from './colors.js';
+import {
+  backupAnswer, backupColors, mergeLatestNotes, mergeLatestStudies, mergeNotes, mergeSettings, mergeStudies,
+} from './merge.js';
 
 const defaults = () => ({
   colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
@@ -386,46 +388,28 @@ export function loadStore() {
   return loaded;
 }
 
-// Merges one store file's content from another program into memory: key by key for the
-// settings (the reader's own where both changed a key), by id for notes and studies (the
-// later `updated` where both changed one), step by step for answers.
+// Merges one store file's content from another program into memory, by the rules of merge.js.
 const storeFiles = {
   'settings.json': {
     text: settingsText,
     merge(was, theirs) {
-      replaceSettings(mergeKeys(was, { ...settings }, theirs, (mine) => mine));
+      replaceSettings(mergeSettings(was, { ...settings }, theirs));
       mirrorSettings(settingsText());
     },
   },
   'notes.json': {
     text: () => JSON.stringify(notes.list),
     merge(was, theirs) {
-      notes.list = mergeById(was, notes.list, theirs, (note) => (note.book ? placeKey(note) : null));
+      notes.list = mergeNotes(was, notes.list, theirs);
     },
   },
   'studies.json': {
     text: () => JSON.stringify({ list: studies.list, answers: studies.answers }),
     merge(was, theirs) {
-      studies.list = mergeById(was?.list, studies.list, theirs.list);
-      const answers = mergeKeys(was?.answers, studies.answers, theirs.answers ?? {}, mergeAnswer);
-      studies.answers = Object.fromEntries(Object.entries(answers).filter(([id]) => studies.get(id)));
+      Object.assign(studies, mergeStudies(was, { list: studies.list, answers: studies.answers }, theirs));
     },
   },
 };
-
-// Answers from elsewhere (another program's file, a backup): a step's entry that says
-// something wins over one that does not, and the reader's own place to go on at over theirs.
-const saysSomething = (entry) => Boolean(entry?.text || entry?.done);
-const answeredStep = (mine, theirs) => (saysSomething(mine) ? mine : theirs);
-const placeToGoOn = (mine, theirs) => mine || theirs;
-
-function mergeAnswer(mine, theirs, was) {
-  if (!mine || !theirs) return mine ?? theirs;
-  return {
-    at: threeWay(was?.at, mine.at, theirs.at, placeToGoOn),
-    steps: mergeKeys(was?.steps, mine.steps, theirs.steps, answeredStep),
-  };
-}
 
 host.onFileChanged((name) => {
   if (Object.hasOwn(storeFiles, name)) enqueue(async () => takeIn(name, await host.read(name)));
@@ -579,59 +563,15 @@ export function openShared(text) {
   throw new Error('That is not a Bible study or a notes backup from this reader.');
 }
 
-// Two notes' place, as one text, for finding notes at the same place by key.
-const placeKey = (note) => JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '',
-  note.words?.start, note.words?.end]);
-const noteKeys = (note) => [`id ${note.id}`, ...(note.book ? [`at ${placeKey(note)}`] : [])];
-const studyKeys = (study) => [`id ${study.id}`];
-
-// Lays `incoming` over `list` item by item: new ones are added, and one that matches an
-// item already there (the first in list order sharing one of its keys) takes its place only
-// when it was changed later. Items are found by key, so a long list costs no more per item.
-// Changes nothing; returns the merged list and the count.
-function mergeLatest(list, incoming, keysOf) {
-  const merged = [...list];
-  const where = new Map();
-  const file = (item, i) => {
-    for (const key of keysOf(item)) {
-      if (!where.has(key)) where.set(key, new Set());
-      where.get(key).add(i);
-    }
-  };
-  merged.forEach(file);
-  let count = 0;
-  for (const item of incoming) {
-    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
-    const i = found.length ? Math.min(...found) : -1;
-    if (i < 0) {
-      merged.push(item);
-      file(item, merged.length - 1);
-    } else if (item.updated > merged[i].updated) {
-      for (const key of keysOf(merged[i])) where.get(key).delete(i);
-      merged[i] = item;
-      file(item, i);
-    } else {
-      continue;
-    }
-    count += 1;
-  }
-  return { merged, count };
-}
-
 // Merges an opened backup into the store, so that the copy changed last wins. Everything
 // is worked out before anything changes, so a backup that fails changes nothing.
 export function addBackup(backup) {
-  const mergedNotes = mergeLatest(notes.list, backup.notes, noteKeys);
-  const mergedStudies = mergeLatest(studies.list, backup.studies, studyKeys);
+  const mergedNotes = mergeLatestNotes(notes.list, backup.notes);
+  const mergedStudies = mergeLatestStudies(studies.list, backup.studies);
   const answers = { ...studies.answers };
-  for (const [id, theirs] of Object.entries(backup.answers)) {
-    const mine = studies.answer(id);
-    const kept = Object.entries(mine.steps).filter(([, entry]) => saysSomething(entry));
-    answers[id] = { at: placeToGoOn(mine.at, theirs.at), steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
-  }
+  for (const [id, theirs] of Object.entries(backup.answers)) answers[id] = backupAnswer(studies.answer(id), theirs);
   const own = ownColors(settings.colors);
-  const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
-  const colors = [...new Set(custom)].slice(0, 4);
+  const colors = backupColors(own, backup);
   notes.list = mergedNotes.merged;
   studies.list = mergedStudies.merged;
   studies.answers = answers;
