@@ -3,20 +3,23 @@
 // whole file; the writes run one at a time in the order of the changes.
 import { host } from './host.js';
 import { afterPaint } from './dom.js';
-import { BOOK_CODES, isObject, isUsable } from './usfm.js';
-import { checkKeepable } from './keepable.js';
-import { cleanColor, ownColors } from './colors.js';
+import { BOOK_CODES, isObject } from './usfm.js';
+import { ownColors } from './colors.js';
 import {
   backupAnswer, backupColors, mergeLatestNotes, mergeLatestStudies, mergeNotes, mergeSettings, mergeStudies,
 } from './merge.js';
+import { noteFields, notesShape, parseStored, settingsShape, studiesShape } from './stored-shapes.js';
+import { newId, now } from './record-stamps.js';
+import { cleanBackup, cleanNote, cleanStudy } from './cleaning.js';
+
+export { addedBibles } from './added-bibles.js';
+export { cleanNote, cleanStudy };
 
 const defaults = () => ({
   colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
   size: 19, font: 'serif', theme: 'auto', lines: false, at: { book: 'GEN', chapter: 1 },
 });
 
-const now = () => new Date().toISOString();
-const newId = () => crypto.randomUUID();
 const method = (target, name, action) => Object.defineProperty(target, name, { value: action });
 
 // Raises "change" after every change, its detail naming what changed: { what: 'settings' },
@@ -128,7 +131,6 @@ function replaceSettings(values = {}) {
 }
 replaceSettings({});
 
-const noteFields = ['text', 'title', 'color', 'saved'];
 const isEmpty = (value) => value === undefined || value === null || value === '' || value === false;
 
 function samePlace(a, b) {
@@ -293,49 +295,8 @@ export const studies = {
   },
 };
 
-// The shapes of the store's own records. Only what the page relies on is checked: the
-// kinds of the known fields, and the fields every record of its kind has.
-const isText = (value) => typeof value === 'string';
-const isNumber = (value) => typeof value === 'number';
-const isFlag = (value) => typeof value === 'boolean';
-const listOf = (fits) => (value) => Array.isArray(value) && value.every(fits);
-const valuesOf = (fits) => (value) => isObject(value) && Object.values(value).every(fits);
-const record = (fields, required = []) => (value) => isObject(value) && required.every((key) => key in value) &&
-  Object.entries(fields).every(([key, fits]) => !(key in value) || fits(value[key]));
-
-const placeShape = record({ book: isText, chapter: isNumber, from: isText, to: isText }, ['book', 'chapter']);
-const wordsShape = record({ bible: isText, start: isNumber, end: isNumber, quote: isText }, ['start', 'end']);
-const noteFieldsShape = record({
-  id: isText, updated: isText, book: isText, chapter: isNumber, from: isText, to: isText, words: wordsShape,
-  title: isText, text: isText, color: isText, saved: isFlag,
-}, ['id', 'updated']);
-// A Scripture note names its verses as well as its book.
-const noteShape = (value) => noteFieldsShape(value) && (!('book' in value) || ['chapter', 'from', 'to'].every((key) => key in value));
-const stepShape = record({ title: isText, passages: listOf(placeShape), text: isText, question: isText });
-const studyShape = record({ id: isText, updated: isText, title: isText, by: isText, about: isText, steps: listOf(stepShape) },
-  ['id', 'steps']);
-const answerShape = record({ at: isNumber, steps: valuesOf(record({ text: isText, done: isFlag })) });
-const atShape = record({ book: isText, chapter: (value) => Number.isInteger(value) && value >= 1 }, ['book', 'chapter']);
-const fileShapes = {
-  'settings.json': record({ at: atShape }),
-  'notes.json': listOf(noteShape),
-  'studies.json': record({ list: listOf(studyShape), answers: valuesOf(answerShape) }),
-};
+const fileShapes = { 'settings.json': settingsShape, 'notes.json': notesShape, 'studies.json': studiesShape };
 const STORE_FILES = Object.keys(fileShapes); // in the order they are loaded
-// A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
-const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
-
-function parseStored(name, stored, fits) {
-  const damaged = new Error(`${name} is damaged and could not be opened.`);
-  let value;
-  try {
-    value = JSON.parse(stored);
-  } catch {
-    throw damaged;
-  }
-  if (!fits(value)) throw damaged;
-  return value;
-}
 
 // A file's parsed content with its text; missing or empty files give `fallback`.
 async function readStored(name, fallback) {
@@ -416,101 +377,6 @@ host.onFileChanged((name) => {
 });
 host.onClosing(drain);
 
-// The Bibles the reader added, one package file each under "bibles/".
-// Each comes with its file's content as a Blob, which the search worker reads for itself.
-export const addedBibles = {
-  // The stored packages, and the files that could not be opened (`damaged` when the file
-  // was read but is not a package), each with its message.
-  async list() {
-    const names = await host.bibles();
-    const read = await Promise.all(names.map((name) => host.read(name).then((text) => ({ text }), (error) => ({ error }))));
-    const bibles = [];
-    const unopened = [];
-    read.forEach(({ text, error }, i) => {
-      const id = names[i].slice('bibles/'.length, -'.json'.length);
-      if (error) {
-        unopened.push({ id, message: error?.message ?? String(error), damaged: false });
-        return;
-      }
-      if (!text) return;
-      try {
-        bibles.push({ bible: parseStored(names[i], text, bibleShape), file: new Blob([text]) });
-      } catch (damage) {
-        unopened.push({ id, message: damage.message, damaged: true });
-      }
-    });
-    return { bibles, unopened };
-  },
-  remove: (id) => host.remove(`bibles/${id}.json`),
-  // Straight to the host, past the write queue: the caller waits until the file is there.
-  // A package larger than the host reads back is refused, as it could never be opened again.
-  async add(bible) {
-    const text = JSON.stringify(bible);
-    checkKeepable(text);
-    await host.write(`bibles/${bible.id}.json`, text);
-    return new Blob([text]);
-  },
-};
-
-// Cleaning what comes from someone else: every field checked, every text cut to length.
-// Cut by UTF-16 units; anything but text is ''.
-const cutUnits = (value, length) => (typeof value === 'string' ? value.slice(0, length) : '');
-const isId = (value) => typeof value === 'string' && /^[A-Za-z0-9-]{4,64}$/.test(value);
-const cleanId = (value) => (isId(value) ? value : newId());
-const cleanUpdated = (value) => cutUnits(value, 40) || now();
-const asList = (value) => (Array.isArray(value) ? value : []);
-const asNumber = (value) => (Number.isFinite(Number(value)) ? Number(value) : 0);
-const verseText = (value) => (value === undefined || value === null ? '' : String(value).slice(0, 8));
-
-function cleanPlace(raw) {
-  if (!isObject(raw) || !BOOK_CODES.includes(raw.book)) return null;
-  const chapter = typeof raw.chapter === 'number' || typeof raw.chapter === 'string' ? Number(raw.chapter) : NaN;
-  if (!(chapter >= 1 && chapter <= 151)) return null;
-  const place = { book: raw.book, chapter: Math.trunc(chapter) };
-  const from = verseText(raw.from);
-  if (/^\d/.test(from)) Object.assign(place, { from, to: verseText(raw.to) || from });
-  return place;
-}
-
-export function cleanNote(raw) {
-  if (!isObject(raw)) return null;
-  const note = { id: cleanId(raw.id), updated: cleanUpdated(raw.updated) };
-  if (cutUnits(raw.book, Infinity)) {
-    const place = cleanPlace(raw);
-    if (!place?.from) return null;
-    Object.assign(note, place);
-    if (isObject(raw.words)) {
-      const { bible, start, end, quote } = raw.words;
-      note.words = { bible: cutUnits(bible, 80), start: asNumber(start), end: asNumber(end), quote: cutUnits(quote, 20000) };
-    }
-  }
-  const title = cutUnits(raw.title, 200);
-  const text = cutUnits(raw.text, 20000);
-  const color = cleanColor(raw.color);
-  if (title) note.title = title;
-  if (text) note.text = text;
-  if (color) note.color = color;
-  if (raw.saved === true) note.saved = true;
-  return noteFields.some((field) => field in note) ? note : null;
-}
-
-const noStudy = 'That file does not contain a Bible study.';
-
-export function cleanStudy(raw) {
-  if (!isObject(raw) || cutUnits(raw.title, Infinity).trim() === '') throw new Error(noStudy);
-  const steps = asList(raw.steps).slice(0, 200).filter(isObject).map((step) => ({
-    title: cutUnits(step.title, 200),
-    passages: asList(step.passages).slice(0, 40).map(cleanPlace).filter(Boolean),
-    text: cutUnits(step.text, 20000),
-    question: cutUnits(step.question, 2000),
-  }));
-  if (!steps.length) throw new Error(noStudy);
-  return {
-    id: cleanId(raw.id), updated: cleanUpdated(raw.updated), title: cutUnits(raw.title, 200), by: cutUnits(raw.by, 200),
-    about: cutUnits(raw.about, 20000), steps,
-  };
-}
-
 // ——— Exchange files: a study passed to someone else, and a backup of everything ———
 
 const exchangeText = (value) => JSON.stringify(value, null, 1);
@@ -521,34 +387,6 @@ export const backupFile = (bibles) => exchangeText({
   type: 'bible-notes-backup', format: 1, made: now(), notes: notes.list, colors: settings.colors,
   studies: { list: studies.list, answers: studies.answers }, bibles,
 });
-
-function cleanAnswer(raw) {
-  const record = isObject(raw) ? raw : {};
-  const steps = Object.entries(isObject(record.steps) ? record.steps : {}).map(([step, entry]) =>
-    [step, { text: cutUnits(entry?.text, 20000), done: entry?.done === true }]);
-  return { at: asNumber(record.at), steps: Object.fromEntries(steps) };
-}
-
-function cleanBackup(raw) {
-  const shared = isObject(raw.studies) ? raw.studies : {};
-  const studyOrNothing = (study) => {
-    try {
-      return [cleanStudy(study)];
-    } catch {
-      return []; // a broken study is left out; the rest still comes in
-    }
-  };
-  return {
-    kind: 'backup',
-    notes: asList(raw.notes).map(cleanNote).filter(Boolean),
-    colors: asList(raw.colors).map(cleanColor).filter(Boolean),
-    studies: asList(shared.list).flatMap(studyOrNothing),
-    // Answers are kept under study ids, so a key no study could have is left out.
-    answers: Object.fromEntries(Object.entries(isObject(shared.answers) ? shared.answers : {})
-      .filter(([id]) => isId(id)).map(([id, answer]) => [id, cleanAnswer(answer)])),
-    bibles: asList(raw.bibles).map((bible) => ({ id: cutUnits(bible?.id, 80), name: cutUnits(bible?.name, 200) })),
-  };
-}
 
 // Reads a study file or a backup file, cleaned; changes nothing.
 export function openShared(text) {
