@@ -1,5 +1,6 @@
 // Loading the reader's own files into memory, at the start and whenever the reader folder
-// changes. What the first version kept in Web Storage stands in for a file not there yet.
+// changes. What Web Storage holds (the settings' mirror, the first version's verse marks)
+// stands in for a file not there yet.
 import { loadFiles } from './store-files.js';
 import { replaceSettings } from './settings.js';
 import { notes } from './notes.js';
