@@ -4,7 +4,8 @@ import { settings } from './settings.js';
 import { notes } from './notes.js';
 import { studies } from './studies.js';
 import { cleanBackup, cleanStudy } from './cleaning.js';
-import { backupAnswer, backupColors, mergeLatestNotes, mergeLatestStudies } from './merge.js';
+import { backupAnswer, backupColors, isDeleted, mergeLatestNotes, mergeLatestStudies } from './merge.js';
+import { deleted } from './deletions.js';
 import { ownColors } from './colors.js';
 import { now } from './record-stamps.js';
 
@@ -30,11 +31,19 @@ export function openShared(text) {
   throw new Error('That is not a Bible study or a notes backup from this reader.');
 }
 
+// A backup's copy of something deleted here since comes back as changed now: a backup is
+// opened to bring things back, and the deletion record would otherwise take it away again.
+function restored(list, incoming, deletions) {
+  const held = new Set(list.map((item) => item.id));
+  const time = now();
+  return incoming.map((item) => (!held.has(item.id) && isDeleted(item, deletions) ? { ...item, updated: time } : item));
+}
+
 // Merges an opened backup into the store, so that the copy changed last wins. Everything
 // is worked out before anything changes, so a backup that fails changes nothing.
 export function addBackup(backup) {
-  const mergedNotes = mergeLatestNotes(notes.list, backup.notes);
-  const mergedStudies = mergeLatestStudies(studies.list, backup.studies);
+  const mergedNotes = mergeLatestNotes(notes.list, restored(notes.list, backup.notes, deleted.notes));
+  const mergedStudies = mergeLatestStudies(studies.list, restored(studies.list, backup.studies, deleted.studies));
   const answers = { ...studies.answers };
   for (const [id, theirs] of Object.entries(backup.answers)) answers[id] = backupAnswer(studies.answer(id), theirs);
   const own = ownColors(settings.colors);

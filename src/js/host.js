@@ -26,6 +26,8 @@ const windows = {
     .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
+  // Sync tools' conflict copies of the store files, by name.
+  conflicts: () => bridge.invoke('list_conflicts'),
   saveCopy: (name, text) => bridge.invoke('save_copy', { name, text }),
   openFolder: () => bridge.invoke('open_folder'),
   chooseFolder: () => bridge.invoke('choose_folder'),
@@ -104,6 +106,7 @@ const browser = {
   remove: (name) => run('readwrite', (files) => files.delete(name)).then(() => null),
   bibles: () =>
     run('readonly', (files) => files.getAllKeys()).then((keys) => keys.filter((key) => key.startsWith('bibles/'))),
+  conflicts: () => Promise.resolve([]),
   saveCopy: saveInBrowser,
   openFolder: onlyInApp,
   chooseFolder: onlyInApp,

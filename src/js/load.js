@@ -5,6 +5,7 @@ import { loadFiles } from './store-files.js';
 import { replaceSettings } from './settings.js';
 import { notes } from './notes.js';
 import { studies } from './studies.js';
+import { replaceDeletions } from './deletions.js';
 import { settingsShape } from './stored-shapes.js';
 import { cleanNote } from './cleaning.js';
 import { isObject } from './usfm.js';
@@ -30,10 +31,11 @@ function carriedOverMarks() {
   });
 }
 
-// Loads the three files, one after another; nothing changes unless all three could be read.
+// Loads the four files, one after another; nothing changes unless all could be read.
 // Resolves with true when there were no studies yet (the first start).
-export const loadStore = () => loadFiles(['settings.json', 'notes.json', 'studies.json'],
-  ([storedSettings, storedNotes, storedStudies]) => {
+export const loadStore = () => loadFiles(['settings.json', 'notes.json', 'studies.json', 'deleted.json'],
+  ([storedSettings, storedNotes, storedStudies, storedDeletions]) => {
+    replaceDeletions(storedDeletions);
     replaceSettings(storedSettings ?? fromWebStorage('settings', settingsShape));
     notes.list = storedNotes ?? carriedOverMarks();
     studies.list = storedStudies?.list ?? [];

@@ -3,7 +3,8 @@
 // kept at hand for the list they were gathered from, as every drawing asks for them.
 import { changed, keepFile, queueWrite } from './store-files.js';
 import { noteFields, notesShape } from './stored-shapes.js';
-import { mergeNotes } from './merge.js';
+import { isDeleted, mergeRecords } from './merge.js';
+import { deleted, onDeletions, recordDeletion } from './deletions.js';
 import { newId, now } from './record-stamps.js';
 import { BOOK_CODES } from './usfm.js';
 
@@ -115,6 +116,7 @@ export const notes = {
     const record = { id: existing?.id ?? newId(), updated: now() };
     for (const [key, value] of Object.entries(merged)) if (!(key in record) && !isEmpty(value)) record[key] = value;
     const kept = noteFields.some((field) => field in record);
+    if (existing && !kept) recordDeletion('notes', existing.id);
     const list = without(this.list, existing);
     if (kept) list.push(record);
     moveInChapters(this.list, list, existing, kept && record);
@@ -125,6 +127,7 @@ export const notes = {
   },
   remove(id) {
     this.list = this.list.filter((note) => note.id !== id);
+    recordDeletion('notes', id);
     this.write();
   },
   write() {
@@ -133,10 +136,24 @@ export const notes = {
   },
 };
 
+// The same records in the same order.
+const sameList = (a, b) => a.length === b.length && a.every((item, i) => item === b[i]);
+
+// Notes are kept in the order of their last change, which a saved note keeps by going last.
+function takeList(list) {
+  if (sameList(list, notes.list)) return false;
+  notes.list = list;
+  return true;
+}
+
 keepFile('notes.json', {
   fits: notesShape,
   text: () => JSON.stringify(notes.list),
-  merge(base, theirs) {
-    notes.list = mergeNotes(base, notes.list, theirs);
-  },
+  merge: (copy) => takeList(mergeRecords(notes.list, copy, deleted.notes)),
+});
+
+onDeletions(() => {
+  if (!takeList(notes.list.filter((note) => !isDeleted(note, deleted.notes)))) return;
+  queueWrite('notes.json');
+  changed('notes', true);
 });

@@ -31,6 +31,7 @@ const atShape = record({ book: isText, chapter: (value) => Number.isInteger(valu
 export const settingsShape = record({ at: atShape });
 export const notesShape = listOf(noteShape);
 export const studiesShape = record({ list: listOf(studyShape), answers: valuesOf(answerShape) });
+export const deletionsShape = record({ notes: valuesOf(isText), studies: valuesOf(isText) });
 // A stored Bible package is drawn as it is, so it is checked as closely as when it was added.
 export const bibleShape = (value) => isObject(value) && isText(value.id) && isUsable(value);
 

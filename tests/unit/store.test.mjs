@@ -17,20 +17,20 @@ beforeEach(async () => {
   await loadStore();
 });
 
-test('changes to the three files are written one at a time in the order they were made', async () => {
+test('changes are written one file at a time, and a change joins its file\'s write that has not begun', async () => {
   settings.save({ size: 21 });
   notes.save({ book: 'JHN', chapter: 3, from: '16', to: '16' }, { color: 'blue' });
   const study = studies.save({ title: 'Grace', by: '', about: '', steps: [{ title: '', passages: [], text: '', question: '' }] });
   settings.save({ size: 24 });
   studies.saveAnswer(study.id, { at: 1 });
   await settle();
-  assert.deepEqual(writes(), ['settings.json', 'notes.json', 'studies.json', 'settings.json', 'studies.json']);
+  assert.deepEqual(writes(), ['settings.json', 'notes.json', 'studies.json']);
   assert.equal(writing.most, 1);
   assert.equal(written('settings.json').size, 24);
-  assert.deepEqual(written('studies.json').answers, { [study.id]: { at: 1, steps: {} } });
+  assert.deepEqual(written('studies.json').answers, { [study.id]: { at: 1, steps: {}, updated: written('studies.json').answers[study.id].updated } });
   assert.equal(JSON.parse(localStorage.getItem('settings')).size, 24);
   assert.deepEqual(Object.keys(written('settings.json')),
-    ['colors', 'main', 'second', 'compare', 'notes', 'updates', 'size', 'font', 'theme', 'lines', 'at']);
+    ['colors', 'main', 'second', 'compare', 'notes', 'updates', 'size', 'font', 'theme', 'lines', 'at', 'changed']);
 });
 
 test('a failed write is reported and the next one still runs', async () => {
@@ -52,7 +52,7 @@ test('loading takes what the files hold and keeps keys it does not know', async 
   settings.save({ size: 17 });
   await settle();
   assert.deepEqual(written('settings.json').future, { x: 1 });
-  assert.deepEqual(Object.keys(written('settings.json')).slice(-2), ['at', 'future']);
+  assert.deepEqual(Object.keys(written('settings.json')).slice(-3), ['at', 'future', 'changed']);
 
   reset();
   localStorage.setItem('settings', JSON.stringify({ theme: 'sepia' }));
@@ -151,10 +151,10 @@ test('settings.json holds the record\'s keys in their order, then the others, nu
   await loadStore();
   settings.save({ size: 17, gone: undefined });
   await settle();
-  const text = '{"colors":[],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,' +
-    '"font":"serif","theme":"auto","lines":false,"at":{"book":"GEN","chapter":1},"3":[2],"7":"x","zeta":1}';
-  assert.equal(files.get('settings.json'), text);
-  assert.equal(localStorage.getItem('settings'), text);
+  // then when each key was last set, so that copies made on two computers merge key by key
+  const text = /^\{"colors":\[\],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,"font":"serif","theme":"auto","lines":false,"at":\{"book":"GEN","chapter":1\},"3":\[2\],"7":"x","zeta":1,"changed":\{"size":"\d{4}-\d\d-\d\dT[\d:.]{12}Z"\}\}$/;
+  assert.match(files.get('settings.json'), text);
+  assert.equal(localStorage.getItem('settings'), files.get('settings.json'));
 });
 
 test('stored keys that would replace the settings\' own operation or prototype are passed over', async () => {
