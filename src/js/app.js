@@ -266,6 +266,12 @@ function neighbour(by) {
   return { book: books[i].code, chapter };
 }
 
+// To the next chapter (`by` 1) or the one before (-1), where there is one.
+function stepChapter(by) {
+  const to = neighbour(by);
+  if (to) go(to);
+}
+
 export function go(to, { keepPanel = false } = {}) {
   drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
@@ -340,6 +346,13 @@ export function openTools(target, focus) {
   if (focus) $(focus)?.focus();
 }
 
+// Closes the tools and gives the focus back to the first verse they were open on.
+function closeToVerse() {
+  const first = open.from;
+  closeTools();
+  verseNode(first)?.focus();
+}
+
 // The verse tools for `place` and its note: highlight colours, the note form and the buttons.
 function toolsBar(place, note) {
   // Saves the change to the note, which draws the chapter again, and opens the tools again.
@@ -366,10 +379,8 @@ function toolsBar(place, note) {
     el('button', {
       class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
       onclick: () => {
-        const first = place.from;
-        closeTools();
         getSelection()?.removeAllRanges();
-        verseNode(first)?.focus();
+        closeToVerse();
       },
     }, icon('x')),
     form,
@@ -722,9 +733,7 @@ function onKey(event) {
   if (document.querySelector('dialog[open]')) return;
   if (event.key === 'Escape') {
     if (open) {
-      const first = open.from;
-      closeTools();
-      verseNode(first)?.focus();
+      closeToVerse();
     } else if (panelView) {
       closePanel();
     }
@@ -737,8 +746,7 @@ function onKey(event) {
   } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
     page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
     // only on the page: on a button of the bar or the panel the keys are the button's
-    const to = neighbour(event.key === 'ArrowLeft' ? -1 : 1);
-    if (to) go(to);
+    stepChapter(event.key === 'ArrowLeft' ? -1 : 1);
   }
 }
 
@@ -801,8 +809,8 @@ function takePresses() {
 
 // The bar, the panel's close button, the search box and the Bible file chooser.
 function takeBarPresses() {
-  $('cta-bar-previous').addEventListener('click', () => { const to = neighbour(-1); if (to) go(to); });
-  $('cta-bar-next').addEventListener('click', () => { const to = neighbour(1); if (to) go(to); });
+  $('cta-bar-previous').addEventListener('click', () => stepChapter(-1));
+  $('cta-bar-next').addEventListener('click', () => stepChapter(1));
   $('cta-bar-place').addEventListener('click', () => openPicker());
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
