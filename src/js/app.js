@@ -1,7 +1,7 @@
 // The reading page: start-up, the drawn chapter, moving around, the verse tools, the bar,
 // the picker, the panel frame and the keys.
 import { host } from './host.js';
-import { $, el, fill, morph, takeAttributes, icon, button, say, errorText, ENGLISH } from './dom.js';
+import { $, el, fill, morph, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
 import { store, settings, notes, studies, loadStore, trouble } from './store.js';
@@ -14,116 +14,14 @@ import { openSearch } from './search-panel.js';
 import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 import { sampleLacks, sampleOffer } from './bibles-dialog.js';
+import { at, bookName, chapterNotes, comparing, covers, label, missing, number, ownWords, passage, placeLabel, shownIds } from './places.js';
+import { markOpen, takeMarks, verseNode, verseSpan } from './verses.js';
 
 const page = $('page');
 const tools = $('tools');
 const darkScheme = matchMedia('(prefers-color-scheme: dark)');
 
-// Verse numbers ("3a", "1-2") compare by the number they begin with.
-const number = (n) => parseInt(n, 10);
-const covers = (place, n) => number(place.from) <= number(n) && number(n) <= number(place.to);
-const comparing = () => settings.compare && settings.second !== settings.main;
-const shownIds = () => (comparing() ? [settings.main, settings.second] : [settings.main]);
-const at = () => ({ book: settings.at.book, chapter: settings.at.chapter });
-const chapterNotes = () => notes.inChapter(settings.at.book, settings.at.chapter);
-
-function bookName(code, id = settings.main) {
-  return library.book(id, code)?.name ?? library.book('kjv', code)?.name ?? code;
-}
-
-function label(place, id) {
-  let text = `${bookName(place.book, id)} ${place.chapter}`;
-  if (place.from) text += `:${place.from}`;
-  if (place.to && place.to !== place.from) text += `–${place.to}`;
-  return text;
-}
-
-// A Bible's own words among the page's English: its language and alphabet, isolated so that
-// a right-to-left name keeps its numbers in order beside other text.
-function ownWords(text, id = settings.main) {
-  const { dir, ...look } = library.look(id);
-  return el('bdi', look, text);
-}
-
-const placeLabel = (place, id) => ownWords(label(place, id), id);
-
-// What stands for a passage the Bible does not have.
-const missing = (place) => (place.from && place.from === place.to
-  ? `Verse ${place.from} is not in this Bible.`
-  : 'Not in this Bible. Choose another Bible in Settings.');
-
-// Each chapter's verses as `passage` gives them, with their numbers, made once per chapter:
-// the notes panel asks for the passages of thousands of notes.
-const readableChapters = new WeakMap();
-
-function readableChapter(verses) {
-  if (!readableChapters.has(verses)) {
-    readableChapters.set(verses, verses.map((verse) => ({ n: verse.n, text: readable(verse.t), number: number(verse.n) })));
-  }
-  return readableChapters.get(verses);
-}
-
-function passage(place, id = settings.main) {
-  const [from, to] = [number(place.from), number(place.to)];
-  return readableChapter(library.chapter(id, place.book, place.chapter))
-    .filter((verse) => !place.from || (from <= verse.number && verse.number <= to))
-    .map(({ n, text }) => ({ n, text }));
-}
-
-function verseNode(n, bible) {
-  const wanted = `.v[data-verse="${CSS.escape(n)}"]${bible ? `[data-bible="${CSS.escape(bible)}"]` : ''}`;
-  return page.querySelector(wanted);
-}
-
 // ——— Drawing ———
-
-// What a screen reader says after the verse's own words: its place, its Bible side by side,
-// and what the reader marked on it.
-const aboutVerses = new WeakMap();
-
-function verseAbout(verse, bible, { colored, flagged, noted }) {
-  return [
-    `${bookName(settings.at.book, bible)} ${settings.at.chapter}:${verse.n}`,
-    comparing() && library.get(bible).short,
-    colored && `highlighted ${nameOf(colored.color).toLowerCase()}`,
-    flagged && 'bookmarked',
-    noted && 'has a note',
-  ].filter(Boolean).join(', ');
-}
-
-function markOpen(verse, isOpen) {
-  verse.classList.toggle('is-open', isOpen);
-  const about = aboutVerses.get(verse);
-  if (about) verse.setAttribute('aria-description', isOpen ? `${about}, verse tools open` : about);
-}
-
-function verseSpan(verse, bible, noted) {
-  const whole = noted.filter((note) => !note.words && covers(note, verse.n));
-  const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
-  const flagged = whole.some((note) => note.saved && note.from === verse.n);
-  const written = noted.some((note) => note.text && covers(note, verse.n) && (!note.words || note.words.bible === bible));
-  const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
-  const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
-  const lines = verse.t.split('\n');
-  const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, pieces(line))) : [lead, pieces(verse.t)];
-  // Named by what it shows, number and words, as a single Tab stop.
-  const about = verseAbout(verse, bible, { colored, flagged, noted: written });
-  const span = el('span', {
-    class: 'v', 'data-verse': verse.n, 'data-bible': bible,
-    'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
-    role: 'button', tabindex: '0', 'aria-description': about,
-  }, content);
-  aboutVerses.set(span, about);
-  return span;
-}
-
-// A verse whose words stay takes its new marks in place: its presses are the page's own, so
-// nothing of it goes stale, and a new highlight repaints it without laying out the chapter.
-function takeMarks(kept, fresh) {
-  if (!kept.classList?.contains('v') || !takeAttributes(kept, fresh)) return false;
-  aboutVerses.set(kept, aboutVerses.get(fresh));
-  return true;
-}
 
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
 
