@@ -4,7 +4,7 @@ import { host } from './host.js';
 import { $, el, fill, morph, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
-import { store, settings, notes, studies, loadStore, trouble } from './store.js';
+import { settings, notes, studies, loadStore, trouble } from './store.js';
 import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
 import { WORD, chosenWords, letters, pointAt, rangesOf } from './selection.js';
@@ -16,6 +16,10 @@ import { openStudies } from './studies-panel.js';
 import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 import { at, bookName, chapterNotes, comparing, covers, label, missing, number, ownWords, passage, placeLabel, shownIds } from './places.js';
 import { markOpen, takeMarks, verseNode, verseSpan } from './verses.js';
+import { closePanel, nextRegion, rebuildOnChange, rebuildOpenPanel, showPanel, shownPanel, togglePanel } from './panel-frame.js';
+import { drawingItself, followChanges } from './changes.js';
+
+export { showPanel }; // as tests call it on the page
 
 const page = $('page');
 const tools = $('tools');
@@ -174,7 +178,7 @@ export function go(to, { keepPanel = false } = {}) {
   drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
-  if (panelView === 'settings') openSettings(); // its audio link follows the chapter
+  if (shownPanel() === 'settings') openSettings(); // its audio link follows the chapter
   if (!to.from) page.focus({ preventScroll: true });
 }
 
@@ -508,59 +512,12 @@ function myNotes(n, noted) {
     note.text));
 }
 
-// ——— Panel, picker and keys ———
-
-const PANEL_BUTTONS = { settings: 'cta-bar-settings', notes: 'cta-bar-notes', studies: 'cta-bar-studies' };
-let panelView = null;
-let rebuildPanel = null; // how the view on show builds itself again after a change
-
-export function showPanel(view, title, ...content) {
-  panelView = view;
-  rebuildPanel = null;
-  $('panel-title').textContent = title;
-  // Back to the top before the new content comes, so setting it lays out nothing extra.
-  $('panel-body').scrollTop = 0;
-  fill($('panel-body'), content);
-  $('panel').classList.add('is-open');
-  $('panel').inert = false;
-  for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
-}
-
-// Registers how the view just shown builds itself again when what it shows changes; a view
-// that holds the reader's typing registers none.
-function rebuildOnChange(rebuild) {
-  rebuildPanel = rebuild;
-}
-
-// The focus stays on the control of the same id, without scrolling.
-function rebuildOpenPanel() {
-  if (!panelView || !rebuildPanel) return;
-  const focused = $('panel').contains(document.activeElement) ? document.activeElement.id : '';
-  rebuildPanel();
-  if (focused) $(focused)?.focus({ preventScroll: true });
-}
-
-// ——— Changes ———
-
-// Every change of the reader's settings and notes or of the Bibles draws the chapter and the
-// open panel again. A move that draws the chapter itself (with the verse to show) holds that
-// off while it saves.
-let drawing = false;
-
-function drawingItself(change) {
-  drawing = true;
-  try {
-    change();
-  } finally {
-    drawing = false;
-  }
-}
+// ——— Changes, picker and keys ———
 
 // A change another program made (merged in from the reader folder) also redraws the open
 // studies, and leaves the verse tools open and what the reader types in them as they are.
-function redraw(event) {
-  const { what, outside } = event.detail;
-  if (drawing || (what === 'studies' && !outside)) return;
+function redraw({ what, outside }) {
+  if (what === 'studies' && !outside) return;
   if (!outside) drawingItself(refresh); // what refresh itself corrects needs no second drawing
   else if (what !== 'studies') redrawKeepingTools();
   rebuildOpenPanel();
@@ -572,21 +529,6 @@ function redrawKeepingTools() {
   const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
   drawingItself(refresh);
   if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
-}
-
-function followChanges() {
-  store.addEventListener('change', redraw);
-  library.addEventListener('change', redraw);
-}
-
-function closePanel() {
-  const target = $(PANEL_BUTTONS[panelView] ?? 'query');
-  const focusInside = $('panel').contains(document.activeElement);
-  panelView = null;
-  $('panel').classList.remove('is-open');
-  $('panel').inert = true;
-  for (const id of Object.values(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', 'false');
-  if (focusInside) target.focus();
 }
 
 function openPicker(code) {
@@ -632,7 +574,7 @@ function onKey(event) {
   if (event.key === 'Escape') {
     if (open) {
       closeToVerse();
-    } else if (panelView) {
+    } else if (shownPanel()) {
       closePanel();
     }
   } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
@@ -662,24 +604,6 @@ async function addBible(input) {
     say(error?.message || 'That Bible could not be added.', true);
   }
   input.value = '';
-}
-
-// F6 moves between the bar, the page and the open panel, as in a browser.
-function nextRegion(by) {
-  const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, page]];
-  if (panelView) regions.push([$('panel'), $('panel-title')]);
-  const here = regions.findIndex(([region]) => region.contains(document.activeElement));
-  regions[(here + by + regions.length) % regions.length][1].focus();
-}
-
-// A panel opened from the bar takes the focus; closing it gives the focus back to its button.
-function togglePanel(view, openView) {
-  if (panelView === view) {
-    closePanel();
-    return;
-  }
-  openView();
-  if (!$('panel').contains(document.activeElement)) $('panel-title').focus();
 }
 
 // The page scrolls a focused verse or button out from under the verse tools and the Bible names.
@@ -866,7 +790,7 @@ async function begin() {
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);
     drawFirst();
-    followChanges();
+    followChanges(redraw);
     takePresses(); // only a page that started takes presses, so a failed start writes nothing
     for (const file of start.opened ?? []) openSharedText(file.text);
     // A quiet look for a newer version; one that fails waits for the next start.
