@@ -4,25 +4,26 @@ import { host } from './host.js';
 import { $, el, fill, morph, icon, button, say, errorText, ENGLISH } from './dom.js';
 import { ui } from './ui.js';
 import { library, builtInIds } from './library.js';
-import { settings, notes, studies, loadStore, trouble } from './store.js';
+import { settings, studies, loadStore, trouble } from './store.js';
 import { isNewTestament } from './usfm.js';
 import { findReference, readable } from './search.js';
-import { WORD, chosenWords, letters, pointAt, rangesOf } from './selection.js';
-import { COLORS, isColor, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
+import { rangesOf } from './selection.js';
+import { isColor, paintOf } from './colors.js';
 import { about, folderMissing, openSettings, checkForUpdate, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
 import { openNotes, openSharedText, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 import { sampleLacks, sampleOffer } from './bibles-dialog.js';
-import { at, bookName, chapterNotes, comparing, covers, label, missing, number, ownWords, passage, placeLabel, shownIds } from './places.js';
-import { markOpen, takeMarks, verseNode, verseSpan } from './verses.js';
+import { at, bookName, chapterNotes, comparing, label, missing, number, ownWords, passage, placeLabel, shownIds } from './places.js';
+import { takeMarks, verseNode, verseSpan } from './verses.js';
 import { closePanel, nextRegion, rebuildOnChange, rebuildOpenPanel, showPanel, shownPanel, togglePanel } from './panel-frame.js';
 import { drawingItself, followChanges } from './changes.js';
+import { closeToVerse, closeTools, drawKeepingTools, openTools, toolsOpenOn } from './verse-tools.js';
+import { takeVersePresses } from './verse-presses.js';
 
-export { showPanel }; // as tests call it on the page
+export { openTools, showPanel }; // as tests call them on the page
 
 const page = $('page');
-const tools = $('tools');
 const darkScheme = matchMedia('(prefers-color-scheme: dark)');
 
 // ——— Drawing ———
@@ -182,10 +183,7 @@ export function go(to, { keepPanel = false } = {}) {
   if (!to.from) page.focus({ preventScroll: true });
 }
 
-// ——— Verse tools ———
-
-let open = null; // the place the tools are open on
-
+// Words the reader marked are painted over the text as highlights, one style rule a colour.
 const wordSheet = new CSSStyleSheet();
 document.adoptedStyleSheets = [...document.adoptedStyleSheets, wordSheet];
 const wordRules = new Set();
@@ -213,262 +211,6 @@ function paintWords(noted) {
   }
   CSS.highlights.set('noted', new Highlight(...uncolored));
   painted.push('noted');
-}
-
-// Tools closed and opened again in one go (a change drawing the chapter again, another verse
-// chosen) stay where they are instead of rising in again.
-let shownJustNow = false;
-
-function closeTools() {
-  if (!tools.hidden) {
-    shownJustNow = true;
-    queueMicrotask(() => { shownJustNow = false; });
-  }
-  open = null;
-  tools.hidden = true;
-  tools.parentElement.hidden = true; // the landmark around them, only while they show
-  tools.replaceChildren();
-  CSS.highlights.delete('chosen');
-  for (const verse of page.querySelectorAll('.v.is-open')) markOpen(verse, false);
-}
-
-export function openTools(target, focus) {
-  const place = { ...at(), from: target.from, to: target.to ?? target.from };
-  if (target.words) place.words = target.words;
-  closeTools();
-  open = place;
-  const note = notes.at(place) ?? {};
-  const ranges = place.words ? rangesOf(place, verseNode) : [];
-  if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
-  else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
-  fill(tools, toolsBar(place, note));
-  tools.classList.toggle('steady', shownJustNow);
-  tools.hidden = false;
-  tools.parentElement.hidden = false;
-  if (focus) $(focus)?.focus();
-}
-
-// Closes the tools and gives the focus back to the first verse they were open on.
-function closeToVerse() {
-  const first = open.from;
-  closeTools();
-  verseNode(first)?.focus();
-}
-
-// The verse tools for `place` and its note: highlight colours, the note form and the buttons.
-function toolsBar(place, note) {
-  // Saves the change to the note, which draws the chapter again, and opens the tools again.
-  const apply = (focus, change) => {
-    notes.save(place, change);
-    openTools(place, focus);
-  };
-  const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
-  // Live, but not a status: a status's words are not the button's name in Chromium.
-  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
-  return [
-    el('span', { class: 'ref' }, placeLabel(place)),
-    highlightSwatches(note, apply),
-    nextVerseButton(place),
-    !place.words && button('cta-verse-words', 'Choose words', () => startChoosing(place), { class: 'btn', title: 'Choose words with the arrow keys' }),
-    button('cta-verse-note', 'Note', () => {
-      form.hidden = !form.hidden;
-      if (!form.hidden) $('note').focus();
-    }, { icon: 'square-pen', class: 'btn' }),
-    button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
-      { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
-    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
-    button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
-    el('button', {
-      class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
-      onclick: () => {
-        getSelection()?.removeAllRanges();
-        closeToVerse();
-      },
-    }, icon('x')),
-    form,
-  ];
-}
-
-// ——— Choosing words by keys ———
-// "Choose words" puts a caret in the open verse: the arrows move it (Ctrl by words), Shift with
-// them chooses, Enter opens the tools on the chosen words as a drag would, Escape goes back.
-
-let choosing = null; // { verse, text, anchor, focus }, counted in letters as selection.js counts them
-
-function wordEdge(text, from, by) {
-  let i = from;
-  const letterAt = (at) => WORD.test(text[by < 0 ? at - 1 : at] ?? '');
-  const inside = (at) => (by < 0 ? at > 0 : at < text.length);
-  while (inside(i) && !letterAt(i)) i += by;
-  while (inside(i) && letterAt(i)) i += by;
-  return i;
-}
-
-function showChoice() {
-  const { verse, anchor, focus } = choosing;
-  const [from, to] = [Math.min(anchor, focus), Math.max(anchor, focus, Math.min(anchor + 1, choosing.text.length))];
-  const start = pointAt(verse, from);
-  const end = pointAt(verse, to);
-  if (!start || !end) return;
-  const range = document.createRange();
-  range.setStart(start.node, start.offset);
-  range.setEnd(end.node, end.offset);
-  CSS.highlights.set(anchor === focus ? 'caret' : 'chosen', new Highlight(range));
-  CSS.highlights.delete(anchor === focus ? 'chosen' : 'caret');
-}
-
-function stopChoosing() {
-  if (!choosing) return;
-  CSS.highlights.delete('caret');
-  CSS.highlights.delete('chosen');
-  choosing = null;
-}
-
-function startChoosing(place) {
-  const verse = verseNode(place.from, page.dataset.column || settings.main) ?? verseNode(place.from);
-  const text = verse ? [...letters(verse)].map((piece) => piece.data).join('') : '';
-  if (!text) return; // a verse with no words has none to choose
-  closeTools();
-  choosing = { verse, text, anchor: 0, focus: 0 };
-  verse.focus();
-  showChoice();
-  say('Move with the arrow keys, choose with Shift and the arrows, then press Enter.');
-}
-
-function chooseByKey(event) {
-  const { text } = choosing;
-  if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-    const by = event.key === 'ArrowLeft' ? -1 : 1;
-    const to = event.ctrlKey ? wordEdge(text, choosing.focus, by) : Math.max(0, Math.min(text.length, choosing.focus + by));
-    choosing.focus = to;
-    if (!event.shiftKey) choosing.anchor = to;
-    showChoice();
-  } else if (event.key === 'Home' || event.key === 'End') {
-    choosing.focus = event.key === 'Home' ? 0 : text.length;
-    if (!event.shiftKey) choosing.anchor = choosing.focus;
-    showChoice();
-  } else if (event.key === 'Enter' || event.key === ' ') {
-    const { verse, anchor, focus } = choosing;
-    const [start, end] = [pointAt(verse, Math.min(anchor, focus)), pointAt(verse, Math.max(anchor, focus))];
-    getSelection().setBaseAndExtent(start.node, start.offset, end.node, end.offset);
-    stopChoosing();
-    const words = chosenWords(page, verse.dataset.bible);
-    getSelection().removeAllRanges();
-    if (words) openTools(words, 'cta-verse-note');
-    else openTools({ from: verse.dataset.verse }, 'cta-verse-words');
-  } else if (event.key === 'Escape') {
-    const n = choosing.verse.dataset.verse;
-    stopChoosing();
-    openTools({ from: n }, 'cta-verse-words');
-  } else {
-    return;
-  }
-  event.preventDefault();
-  event.stopPropagation(); // the page's own keys (the chapter keys, Escape) wait
-}
-
-// The colours a note can take (the fixed ones, then the reader's own) and the chooser of a new one.
-function highlightSwatches(note, apply) {
-  const choose = (color, focus) => {
-    // the note's save right after draws the chapter with both
-    if (isCustom(color)) drawingItself(() => settings.save({ colors: remember(settings.colors, color) }));
-    apply(focus, { color: note.color === color ? null : color });
-  };
-  const swatch = (color) => {
-    const id = `cta-verse-${isCustom(color) ? `custom-${color.slice(1)}` : color}`;
-    const pressed = note.color === color;
-    const name = `Highlight ${nameOf(color).toLowerCase()}`;
-    return el('button', {
-      class: 'swatch', type: 'button', id, 'aria-pressed': String(pressed), 'aria-label': name,
-      title: pressed ? 'Remove highlight' : name, style: `--c: ${paintOf(color)}`, onclick: () => choose(color, id),
-    }, el('i'));
-  };
-  const own = [...new Set([isCustom(note.color) && note.color, ...ownColors(settings.colors)].filter(Boolean))].slice(0, 4);
-  const chooser = el('input', { type: 'color', id: 'custom-color', tabindex: '-1', 'aria-hidden': 'true', value: own[0] ?? '#e05a9c',
-    onchange: (event) => choose(event.target.value, 'cta-verse-pick') });
-  // The colour input sits beside its button, not in it: a control inside a control is unreadable.
-  const pickOwn = el('span', { class: 'pick-own' }, el('button', {
-    class: 'swatch pick', type: 'button', id: 'cta-verse-pick', 'aria-label': 'Choose your own highlight color',
-    title: 'Choose your own color',
-    onclick: () => {
-      if (chooser.showPicker) chooser.showPicker();
-      else chooser.click();
-    },
-  }, el('i', null, icon('plus'))), chooser);
-  return el('span', { class: 'swatches', role: 'group', 'aria-label': 'Highlight colors' },
-    COLORS.map(([color]) => swatch(color)), own.map(swatch), pickOwn);
-}
-
-// Takes the next verse into whole verses; nothing for words or after the chapter's last verse.
-function nextVerseButton(place) {
-  const next = !place.words && library.chapter(settings.main, place.book, place.chapter).find((v) => number(v.n) > number(place.to));
-  return next && button('cta-verse-more', 'Verse', () => openTools({ ...place, to: next.n }, 'cta-verse-more'),
-    { icon: 'plus', class: 'btn', title: 'Include the next verse' });
-}
-
-// The hidden form that writes the note's text; `save` takes the text written.
-function noteForm(note, save) {
-  const noteText = el('textarea', { id: 'note', class: 'text-input', rows: '3' });
-  noteText.value = note.text ?? '';
-  const form = el('form', {
-    class: 'note-form', hidden: true,
-    onsubmit: (event) => { event.preventDefault(); save(noteText.value.trim()); },
-  }, el('label', { for: 'note' }, 'My note'), noteText,
-  el('div', { class: 'actions' },
-    el('button', { class: 'btn solid', type: 'submit', id: 'cta-note-save' }, 'Save note'),
-    button('cta-note-cancel', 'Cancel', () => { form.hidden = true; $('cta-verse-note').focus(); })));
-  return form;
-}
-
-async function copy(place, status) {
-  let text;
-  if (place.words) {
-    const id = place.words.bible;
-    text = `“${place.words.quote}”\n${label(place, id)} (${library.get(id).name})`;
-  } else {
-    text = shownIds().flatMap((id) => {
-      const verses = passage(place, id);
-      if (!verses.length) return [];
-      const body = verses.length > 1 ? verses.map((v) => `${v.n} ${v.text}`).join(' ') : verses[0].text;
-      return [`${body}\n${label(place, id)} (${library.get(id).name})`];
-    }).join('\n\n');
-  }
-  try {
-    await navigator.clipboard.writeText(text);
-    status.textContent = 'Copied';
-  } catch {
-    status.textContent = 'Copy failed';
-  }
-}
-
-function wordsAt(verse, x, y) {
-  const position = document.caretPositionFromPoint?.(x, y);
-  if (!position || !verse.contains(position.offsetNode)) return null;
-  return chapterNotes().find((note) => note.words?.bible === verse.dataset.bible &&
-    rangesOf(note, verseNode).some((range) => range.isPointInRange(position.offsetNode, position.offset))) ?? null;
-}
-
-function pick(verse, event) {
-  const n = verse.dataset.verse;
-  if (event?.shiftKey && open && !open.words) {
-    const ends = [open.from, open.to, n].sort((a, b) => number(a) - number(b));
-    openTools({ from: ends[0], to: ends[2] });
-    return;
-  }
-  const word = event && 'clientX' in event ? wordsAt(verse, event.clientX, event.clientY) : null;
-  if (word && word.words.quote !== open?.words?.quote) {
-    openTools(word);
-    return;
-  }
-  if (open && !open.words && covers(open, n)) {
-    if (open.from === open.to) closeTools();
-    else openTools({ from: n });
-    return;
-  }
-  const span = (note) => number(note.to) - number(note.from);
-  const shortest = chapterNotes().filter((note) => !note.words && covers(note, n))
-    .reduce((best, note) => (!best || span(note) < span(best) ? note : best), null);
-  openTools(shortest ?? { from: n });
 }
 
 function studyNote(n) {
@@ -519,16 +261,8 @@ function myNotes(n, noted) {
 function redraw({ what, outside }) {
   if (what === 'studies' && !outside) return;
   if (!outside) drawingItself(refresh); // what refresh itself corrects needs no second drawing
-  else if (what !== 'studies') redrawKeepingTools();
+  else if (what !== 'studies') drawKeepingTools(() => drawingItself(refresh));
   rebuildOpenPanel();
-}
-
-function redrawKeepingTools() {
-  if (tools.contains(document.activeElement) && document.activeElement.matches('input, textarea')) return;
-  const reopen = open;
-  const focused = tools.contains(document.activeElement) ? document.activeElement.id : undefined;
-  drawingItself(refresh);
-  if (reopen?.book === settings.at.book && reopen.chapter === settings.at.chapter) openTools(reopen, focused);
 }
 
 function openPicker(code) {
@@ -572,7 +306,7 @@ function openPicker(code) {
 function onKey(event) {
   if (document.querySelector('dialog[open]')) return;
   if (event.key === 'Escape') {
-    if (open) {
+    if (toolsOpenOn()) {
       closeToVerse();
     } else if (shownPanel()) {
       closePanel();
@@ -604,17 +338,6 @@ async function addBible(input) {
     say(error?.message || 'That Bible could not be added.', true);
   }
   input.value = '';
-}
-
-// The page scrolls a focused verse or button out from under the verse tools and the Bible names.
-function keepClear(element) {
-  const box = element.getBoundingClientRect();
-  const heads = page.querySelector('.heads');
-  const top = Math.max(page.getBoundingClientRect().top, heads?.getBoundingClientRect().bottom ?? 0);
-  const bottom = tools.hidden ? page.getBoundingClientRect().bottom : tools.getBoundingClientRect().top;
-  const margin = 8;
-  if (box.bottom > bottom - margin) page.scrollTop += Math.min(box.bottom - bottom + margin, box.top - top - margin);
-  else if (box.top < top + margin) page.scrollTop -= top + margin - box.top;
 }
 
 // Wires every control of the page to what it does.
@@ -650,56 +373,6 @@ function takeBarPresses() {
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));
-}
-
-// The Bible the reader works in, by pointer or keys; side by side a drag stays in its column.
-function workIn(bible) {
-  page.dataset.column = bible;
-  page.dataset.side = comparing() && bible === settings.second ? 'second' : 'first';
-}
-
-// Clicks, keys and dragged selections on the verses of the chapter.
-function takeVersePresses() {
-  // Shift pressed while whole verses are open extends the run of verses (pick); WebKit would
-  // also extend the text selection from the last click, which must not turn into chosen words.
-  let runOfVerses = false;
-  page.addEventListener('pointerdown', (event) => {
-    const cell = event.target.closest?.('.cell');
-    const verse = cell ? cell.querySelector('.v') : event.target.closest?.('.v');
-    workIn(verse?.dataset.bible ?? settings.main);
-    runOfVerses = event.shiftKey && Boolean(open) && !open.words;
-  });
-  page.addEventListener('mousedown', (event) => { if (runOfVerses) event.preventDefault(); });
-  document.addEventListener('pointerup', () => setTimeout(() => {
-    const run = runOfVerses;
-    runOfVerses = false;
-    const selection = getSelection();
-    if (!selection?.anchorNode || !page.contains(selection.anchorNode)) return;
-    if (run) {
-      selection.removeAllRanges();
-      return;
-    }
-    const words = chosenWords(page, page.dataset.column || settings.main);
-    if (words) openTools(words);
-  }, 0));
-  page.addEventListener('click', (event) => {
-    const verse = event.target.closest?.('.v');
-    if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
-  });
-  // Only a focus the keys moved: a click must not scroll the page under the pointer.
-  page.addEventListener('focusin', (event) => { if (event.target !== page && event.target.matches(':focus-visible')) keepClear(event.target); });
-  page.addEventListener('focusout', (event) => { if (choosing && event.target === choosing.verse) stopChoosing(); });
-  page.addEventListener('keydown', (event) => {
-    if (choosing && event.target === choosing.verse) {
-      chooseByKey(event);
-      return;
-    }
-    if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
-    workIn(event.target.dataset.bible);
-    event.preventDefault();
-    pick(event.target);
-    if (!tools.hidden) tools.querySelector('button')?.focus();
-  });
 }
 
 // Study and backup files, chosen with the hidden chooser or opened with the running reader.
