@@ -58,8 +58,8 @@ export function closeToVerse() {
   verseNode(first)?.focus();
 }
 
-// A drawing after a change another program made leaves the tools open as they were, and waits
-// while the reader types in them.
+// A drawing after a change another program made leaves the tools open as they were; while the
+// reader types in them, nothing is drawn.
 export function drawKeepingTools(draw) {
   if (tools.contains(document.activeElement) && document.activeElement.matches('input, textarea')) return;
   const reopen = open;
