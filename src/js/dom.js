@@ -132,6 +132,12 @@ export function say(text, isError = false) {
   hiding = setTimeout(() => { line.hidden = true; }, isError ? 10000 : 5000);
 }
 
+// Takes `text` off the message line, if it is still there.
+export function unsay(text) {
+  const line = $('say');
+  if (!line.hidden && line.textContent === text) line.hidden = true;
+}
+
 // A click handler that asks on the first press and acts on the second.
 export function sure(action, question = 'Delete?') {
   return (event) => {

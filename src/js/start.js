@@ -1,7 +1,7 @@
 // Start-up, run once: loading the notes and the Bibles, the first chapter, and the study and
 // backup files the reader opens with the program.
 import { host } from './host.js';
-import { $, el, say, errorText } from './dom.js';
+import { $, el, say, unsay, errorText } from './dom.js';
 import { library, builtInIds } from './library.js';
 import { settings, studies, loadStore, trouble } from './store.js';
 import { about, folderMissing, checkForUpdate } from './settings-panel.js';
@@ -78,6 +78,8 @@ export async function begin(takePresses) {
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);
+    trouble.mended = (error) => unsay(errorText(error));
+    trouble.say = (text) => say(text, true);
     drawFirst();
     takePresses();
     takeSharedFiles();

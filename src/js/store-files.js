@@ -16,7 +16,8 @@ const changedFile = (name, outside) => changed(name.replace('.json', ''), outsid
 
 // Where the store tells the reader what went wrong; the reading page puts up its own
 // reporters once it runs. `report` gets failed writes, `damaged` a store file another
-// program left damaged and `mended` its name once it reads again, `say` a finished sentence.
+// program left damaged and `mended` that error once the file reads again, `say` a finished
+// sentence.
 export const trouble = {
   report: (error) => console.error(error),
   damaged: (error) => console.error(error),
@@ -42,8 +43,9 @@ export function keepFile(name, kind) {
 
 // What each store file held when the reader last read or wrote it (null: no file).
 const seen = new Map();
-// Files found damaged on disk: never written over, read again at their next change.
-const damaged = new Set();
+// Files found damaged on disk, with the error said: never written over, read again at their
+// next change.
+const damaged = new Map();
 // Files with a write asked for and not yet begun: later changes join that write.
 const waiting = new Set();
 
@@ -115,14 +117,15 @@ async function takeIn(name, theirs, tries = 0) {
     try {
       copy = await parsedCopy(name, theirs, kind.fits);
     } catch (error) {
-      damaged.add(name);
+      damaged.set(name, error);
       trouble.damaged(error);
       return false;
     }
     if (copy.value !== undefined && kind.merge(copy.value)) changedFile(name, true);
     seen.set(name, copy.text);
   }
-  if (damaged.delete(name)) trouble.mended(name);
+  if (damaged.has(name)) trouble.mended(damaged.get(name));
+  damaged.delete(name);
   if (kind.text() === copy.text) return true;
   return writeStored(name, tries);
 }

@@ -117,6 +117,7 @@ test('a damaged file from outside is said and never written over; the reader\'s 
   assert.equal(after.still, damaged);
   // Note a, missing from the version that came in, is not taken for deleted.
   assert.deepEqual(after.ids, ['1', 'theirs', '2', '3', '4']);
+  assert.equal(await page.$eval('#say', (line) => line.hidden), true, 'the message goes once the file reads again');
   await closeChecked(page);
 });
 
