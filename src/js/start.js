@@ -8,6 +8,7 @@ import { about, folderMissing, checkForUpdate } from './settings-panel.js';
 import { openSharedText } from './notes-panel.js';
 import { shownIds } from './places.js';
 import { refresh } from './reading-page.js';
+import { holdClosing } from './closing.js';
 
 const page = $('page');
 
@@ -66,6 +67,7 @@ function takeSharedFiles() {
 // Starts the page. `takePresses` wires its controls once the first chapter is drawn: only a page
 // that started takes presses, so a failed start writes nothing.
 export async function begin(takePresses) {
+  holdClosing();
   try {
     loadReadingFaces();
     const start = await host.start();

@@ -204,4 +204,3 @@ host.onFileChanged((name) => {
   if (kinds.has(name)) enqueue(async () => { await takeIn(name, await host.read(name)); });
   else if (storeFileOf(name)) enqueue(() => takeInCopy(name));
 });
-host.onClosing(drain);
