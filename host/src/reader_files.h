@@ -47,15 +47,30 @@ auto reading(std::string_view name, Read&& read) {
   }
 }
 
-// The reader's own files, beside the added Bibles.
-inline constexpr std::array<std::string_view, 3> fixed_reader_files = {"settings.json", "notes.json", "studies.json"};
+// The reader's own files, beside the added Bibles: the store, which two copies of the reader
+// may share. deleted.json records what the page deleted, so a merge does not bring it back.
+inline constexpr std::array<std::string_view, 4> fixed_reader_files = {"settings.json", "notes.json", "studies.json",
+                                                                       "deleted.json"};
 
 // One of the fixed reader files, or "bibles/" + a stem of a-z, 0-9 and "-" + ".json"; exact,
 // with nothing around it.
 bool is_reader_file_name(std::string_view name);
 
+// One of the fixed reader files, which the reader remembers as it last had them.
+bool is_store_file_name(std::string_view name);
+
+// A copy of a store file that a sync tool made beside it when both computers had changed it:
+// Syncthing's "notes.sync-conflict-20270104-123456-ABCDEFG.json", Dropbox's and Nextcloud's
+// "notes (… conflicted copy …).json", "notes (Case Conflict 2).json", "notes-conflict-….json".
+// The page reads one, merges it and removes it; the reader never writes one.
+bool is_conflict_copy_name(std::string_view name);
+
 // The path `name` stands for inside `folder`, or nothing when the name is not allowed.
 std::optional<std::filesystem::path> reader_file_path(const std::filesystem::path& folder, std::string_view name);
+
+// The conflict copies among the regular files (or links to one) in `folder`, sorted; nothing
+// when it cannot be listed.
+std::vector<std::string> list_conflict_copy_names(const std::filesystem::path& folder);
 
 // "bibles/" + each regular file (or link to one) in the folder's `bibles` folder whose name
 // makes a reader file name, in the order the file system lists them; nothing when that

@@ -87,6 +87,7 @@ TEST_F(Folders, FromAMissingFolderBackToTheStandardOne) {
 TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   start();
   write("notes.json", "[1]");
+  write("deleted.json", "{}");
   write("bibles/added-x.json", "{\"x\":1}");
   const fs::path usb = temp / "usb";
   fs::create_directories(usb);
@@ -96,6 +97,7 @@ TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   EXPECT_EQ(change.dump(),
             Json({{"folder", (usb / "Bible Reader").string()}, {"standard", false}, {"kind", "moved"}}).dump());
   EXPECT_EQ(read_file(usb / "Bible Reader" / "notes.json"), "[1]");
+  EXPECT_EQ(read_file(usb / "Bible Reader" / "deleted.json"), "{}");
   EXPECT_EQ(read_file(usb / "Bible Reader" / "bibles" / "added-x.json"), "{\"x\":1}");
   EXPECT_EQ(read_file(record()), (usb / "Bible Reader").string());
   EXPECT_FALSE(fs::exists(standard()));  // emptied, so tidied away
@@ -124,7 +126,7 @@ TEST_F(Folders, MovedFilesAreStillCheckedForChangesFromOutside) {
 }
 
 TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
-  for (const std::string held : {"notes.json", "bibles/kjv-1.json"}) {
+  for (const std::string held : {"notes.json", "deleted.json", "bibles/kjv-1.json"}) {
     SCOPED_TRACE(held);
     // Inside the test's own folder: a second TempFolder would have the same path and
     // take the standard folder with it when it goes.
@@ -253,6 +255,30 @@ TEST_F(Folders, FileCommandsCheckNamesAndReportTheSystemsText) {
   EXPECT_EQ(list_bibles(reader), Json::array({"bibles/a-1.json"}));
   remove_reader_file(reader, "bibles/a-1.json");
   EXPECT_EQ(list_bibles(reader), Json::array());
+}
+
+TEST_F(Folders, ConflictCopiesAreListedReadAndRemovedButNeverWrittenOrRemembered) {
+  start();
+  const std::string copy = "notes.sync-conflict-20270104-123456-ABCDEFG.json";
+  write_file(standard() / copy, "[theirs]");
+  write_file(standard() / "notes-conflict-x.json", "[other]");
+  write("deleted.json", "{}");
+  EXPECT_EQ(list_conflicts(reader), Json::array({"notes-conflict-x.json", copy}));
+  EXPECT_EQ(read_reader_file(reader, copy), "[theirs]");
+  write_file(standard() / copy, "[changed]");
+  EXPECT_FALSE(changed_outside(reader, copy));  // never compared with what the reader read
+  try {
+    write(copy, "[mine]");
+    FAIL() << "the write should be refused";
+  } catch (const CommandError& error) {
+    EXPECT_STREQ(error.what(), "That file name is not allowed.");
+  }
+  EXPECT_EQ(read_file(standard() / copy), "[changed]");
+  remove_reader_file(reader, copy);
+  EXPECT_EQ(list_conflicts(reader), Json::array({"notes-conflict-x.json"}));
+  // deleted.json is a store file like the others: a change from outside is seen.
+  write_file(standard() / "deleted.json", "{\"notes\":{}}");
+  EXPECT_TRUE(changed_outside(reader, "deleted.json"));
 }
 
 TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {

@@ -26,6 +26,9 @@ const windows = {
     .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
+  // The sync tools' conflict copies of the store files, as names, sorted: each may be read
+  // and removed, never written.
+  conflicts: () => bridge.invoke('list_conflicts'),
   saveCopy: (name, text) => bridge.invoke('save_copy', { name, text }),
   openFolder: () => bridge.invoke('open_folder'),
   chooseFolder: () => bridge.invoke('choose_folder'),
@@ -42,7 +45,8 @@ const windows = {
   onClosing: (finish) => {
     bridge.listen('closing', () => finish().finally(() => bridge.invoke('may_close')));
   },
-  // Another program changed a store file in the reader folder.
+  // Another program changed a store file in the reader folder, or a sync tool made or
+  // changed a conflict copy of one.
   onFileChanged: (action) => {
     bridge.listen('file-changed', (event) => action(event.payload.name));
   },
@@ -104,6 +108,7 @@ const browser = {
   remove: (name) => run('readwrite', (files) => files.delete(name)).then(() => null),
   bibles: () =>
     run('readonly', (files) => files.getAllKeys()).then((keys) => keys.filter((key) => key.startsWith('bibles/'))),
+  conflicts: () => Promise.resolve([]), // no sync tool writes the browser's own storage
   saveCopy: saveInBrowser,
   openFolder: onlyInApp,
   chooseFolder: onlyInApp,
