@@ -62,14 +62,18 @@ Json write_reader_file(Reader& reader, const std::string& name, const std::strin
   return reader.folder.with([&](const fs::path& folder) -> Json {
     const fs::path path = path_for(folder, name, Use::write);
     const auto known = is_store_file_name(name) ? remembered(reader, path) : std::nullopt;
-    if (!known) {
-      safe_write(path, text);
-    } else if (const auto found = checked_write(
-                   path, text, [&](const Found& there) { return seen_of(there) == *known; },
-                   [&](const fs::path& at) { return bytes_at(at, name); })) {
-      const Found& text = checked_text(*found);
-      remember(reader, path, text);
-      return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+    try {
+      if (!known) {
+        safe_write(path, text, reader.lock_wait);
+      } else if (const auto found = checked_write(
+                     path, text, [&](const Found& there) { return seen_of(there) == *known; },
+                     [&](const fs::path& at) { return bytes_at(at, name); }, reader.lock_wait)) {
+        const Found& text = checked_text(*found);
+        remember(reader, path, text);
+        return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+      }
+    } catch (const platform::FolderBusy&) {
+      return Json{{"busy", true}};  // nothing written: the page keeps its change and tries again
     }
     if (is_store_file_name(name)) remember(reader, path, text);
     return nullptr;

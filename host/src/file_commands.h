@@ -17,7 +17,9 @@ namespace velmora {
 std::optional<std::string> read_reader_file(Reader& reader, const std::string& name);
 // `null` when written. A store file that another program changed since the reader last
 // read or wrote it is left as it is: the answer is `{"outside": its text, or null when it
-// is gone}`, which counts as a read.
+// is gone}`, which counts as a read. While another reader holds the folder lock for longer
+// than the reader's lock wait (it froze mid-write), nothing is written and the answer is
+// `{"busy": true}`.
 Json write_reader_file(Reader& reader, const std::string& name, const std::string& text);
 // True when a store file on disk is no longer what the reader last read or wrote of it;
 // false for one it never read, and for a conflict copy, which it never remembers.

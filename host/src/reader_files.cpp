@@ -113,8 +113,8 @@ void flush_quietly(const fs::path& folder) {
 
 fs::path temporary_path_for(const fs::path& target) { return fs::path(target).replace_extension(".part"); }
 
-void safe_write(const fs::path& target, std::string_view bytes) {
-  const platform::FolderLock turn(target.parent_path());
+void safe_write(const fs::path& target, std::string_view bytes, std::chrono::milliseconds lock_wait) {
+  const platform::FolderLock turn(target.parent_path(), lock_wait);
   const fs::path temporary = temporary_path_for(target);
   with_os_errors([&] {
     platform::write_new_file(temporary, bytes);
@@ -130,9 +130,10 @@ void safe_write(const fs::path& target, std::string_view bytes) {
 
 std::optional<Found> checked_write(const fs::path& target, std::string_view bytes,
                                    const std::function<bool(const Found&)>& expected,
-                                   const std::function<Found(const fs::path&)>& read) {
+                                   const std::function<Found(const fs::path&)>& read,
+                                   std::chrono::milliseconds lock_wait) {
   // Another reader on this folder writes the same temporary file: one at a time.
-  const platform::FolderLock turn(target.parent_path());
+  const platform::FolderLock turn(target.parent_path(), lock_wait);
   const fs::path temporary = temporary_path_for(target);
   with_os_errors([&] { platform::write_new_file(temporary, bytes); });
   std::error_code ignored;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -83,8 +84,10 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target);
 // Writes through a new temporary file, flushed to the disk, renamed over the target and
 // the rename flushed: the target always has its old or its new content, even after a power
 // loss, and a failed write leaves no temporary file. A target that is a link is replaced,
-// never written through. Throws CommandError with the system's text.
-void safe_write(const std::filesystem::path& target, std::string_view bytes);
+// never written through. Throws CommandError with the system's text, or platform::FolderBusy
+// when another reader held the folder lock for longer than `lock_wait`.
+void safe_write(const std::filesystem::path& target, std::string_view bytes,
+                std::chrono::milliseconds lock_wait = platform::folder_lock_wait);
 
 // What a checked write found at its target instead of what it expected: the bytes, or
 // nothing for no file.
@@ -97,6 +100,7 @@ using Found = std::optional<std::string>;
 // which stays in place.
 std::optional<Found> checked_write(const std::filesystem::path& target, std::string_view bytes,
                                    const std::function<bool(const Found&)>& expected,
-                                   const std::function<Found(const std::filesystem::path&)>& read);
+                                   const std::function<Found(const std::filesystem::path&)>& read,
+                                   std::chrono::milliseconds lock_wait = platform::folder_lock_wait);
 
 }  // namespace velmora

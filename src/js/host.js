@@ -22,6 +22,8 @@ const windows = {
   // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
   read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
   // Refused because another program changed the file: { outside: its text, or null when gone }.
+  // { busy: true } when another reader kept the folder locked and nothing was written: the
+  // change is still the page's to write again.
   write: (name, text) => bridge.invoke('write_file', { name, text })
     .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
