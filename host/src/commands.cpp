@@ -62,6 +62,11 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     reader.transfers.stop(call.text("id"));
     return nullptr;
   });
+  // The page's answers to the "closing" event.
+  dispatcher.add("still_saving", Runs::on_main_thread, [&reader](const Call&) -> Result {
+    if (reader.page_still_saving) reader.page_still_saving();
+    return nullptr;
+  });
   dispatcher.add("may_close", Runs::on_main_thread, [&reader](const Call&) -> Result {
     if (reader.page_writes_sent) reader.page_writes_sent();
     return nullptr;

@@ -83,7 +83,9 @@ void watch_store_files(Running& running, platform::Desktop& desktop) {
 // the loop, so the window never ends inside the page's own request.
 void wait_for_page_writes(Running& running, platform::Desktop& desktop) {
   running.closing = std::make_unique<Closing>(
-      [&running] { running.bridge->send_event("closing", Json::object()); },
+      [&running](bool again) {
+        running.bridge->send_event("closing", again ? Json{{"again", true}} : Json::object());
+      },
       [&running, &desktop] { desktop.run_on_main([&running] { running.window->close(); }); },
       [&desktop](std::chrono::milliseconds delay, std::function<void()> task) {
         desktop.run_after(delay, std::move(task));
@@ -91,6 +93,7 @@ void wait_for_page_writes(Running& running, platform::Desktop& desktop) {
       page_grace);
   running.bridge->on_close_request([&running] { return running.closing->requested(); });
   running.reader->page_writes_sent = [&running] { running.closing->page_done(); };
+  running.reader->page_still_saving = [&running] { running.closing->page_still_saving(); };
 }
 
 }  // namespace

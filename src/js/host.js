@@ -43,10 +43,29 @@ const windows = {
   onSharedFile: (action) => {
     bridge.listen('shared-file', (event) => action(event.payload));
   },
-  // The window is closing: it waits until `finish` has settled, but not for long.
-  onClosing: (finish) => {
-    bridge.listen('closing', () => finish().finally(() => bridge.invoke('may_close')));
+  // The reader asked the window to close. `closing` is
+  //   { pending: () => boolean, finish: () => Promise, again: () => void }
+  // pending(): true while writes are queued or under way. The host is then told at once that
+  //   the page is still saving, and keeps the window open for as long as that takes.
+  // finish(): sends them all; once it settles, the window closes.
+  // again(): the reader asked to close once more while writes were still pending: the page
+  //   asks whether to close anyway (host.closeNow()) or to wait (nothing to do).
+  // A plain function is `finish` with nothing ever pending: the window then waits for it a
+  // few seconds at most, and closes at once at a second request.
+  onClosing: (closing) => {
+    const { pending = () => false, finish, again = () => {} } =
+      typeof closing === 'function' ? { finish: closing } : closing;
+    const close = () => bridge.invoke('may_close');
+    let finishing = null;
+    bridge.listen('closing', (event) => {
+      const saving = pending();
+      if (saving) bridge.invoke('still_saving');
+      finishing ??= Promise.resolve().then(finish).then(close, close);
+      if (saving && event.payload?.again) again();
+    });
   },
+  // Closes the window now, whatever writes are still pending.
+  closeNow: () => bridge.invoke('may_close'),
   // Another program changed a store file in the reader folder, or a sync tool made or
   // changed a conflict copy of one.
   onFileChanged: (action) => {
@@ -122,7 +141,8 @@ const browser = {
   installUpdate: onlyInApp,
   onSharedFile: () => {},
   onFileChanged: () => {},
-  onClosing: () => {},
+  onClosing: () => {}, // a browser tab closes without asking the page
+  closeNow: () => Promise.resolve(null),
 };
 
 export const host = bridge ? windows : browser;
