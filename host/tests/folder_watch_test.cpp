@@ -35,7 +35,9 @@ TEST(FolderWatch, WatchesTheFolderAnewWhenItIsBack) {
        1},
       {"removed and made again", [](auto& folder, auto&) { fs::remove_all(folder), fs::create_directory(folder); }, 1},
       {"replaced by another folder",
-       [](auto& folder, auto& aside) { fs::create_directory(aside), fs::remove_all(folder), fs::rename(aside, folder); },
+       [](auto& folder, auto& aside) {
+         fs::create_directory(aside), fs::remove_all(folder), fs::rename(aside, folder);
+       },
        1},
   };
   TempFolder temp;

@@ -146,10 +146,10 @@ TEST(ListConflictCopies, KeepsOnlyConflictCopiesThatAreFilesSorted) {
     write_file(folder / name, "{}");
   fs::create_directory(folder / "notes-conflict-folder.json");
   fs::create_symlink(folder / "notes.json", folder / "studies-conflict-link.json");
-  EXPECT_EQ(list_conflict_copy_names(folder.path),
-            (std::vector<std::string>{"notes (Case Conflict).json", "notes-conflict-b.json",
-                                      "settings.sync-conflict-20270104-123456-ABCDEFG.json",
-                                      "studies-conflict-link.json"}));
+  EXPECT_EQ(
+      list_conflict_copy_names(folder.path),
+      (std::vector<std::string>{"notes (Case Conflict).json", "notes-conflict-b.json",
+                                "settings.sync-conflict-20270104-123456-ABCDEFG.json", "studies-conflict-link.json"}));
   EXPECT_TRUE(list_conflict_copy_names(folder / "nowhere").empty());
 }
 

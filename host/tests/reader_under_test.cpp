@@ -31,10 +31,11 @@ velmora::CommandChanges test_changes() {
   return [delay, lock_wait](velmora::Dispatcher& dispatcher, velmora::Reader& reader) {
     if (lock_wait) reader.lock_wait = *lock_wait;
     if (!delay) return;
-    dispatcher.add("write_file", velmora::Runs::as_task, [wait = *delay, &reader](const velmora::Call& call) -> velmora::Result {
-      std::this_thread::sleep_for(wait);
-      return velmora::write_file_command(reader, call);
-    });
+    dispatcher.add("write_file", velmora::Runs::as_task,
+                   [wait = *delay, &reader](const velmora::Call& call) -> velmora::Result {
+                     std::this_thread::sleep_for(wait);
+                     return velmora::write_file_command(reader, call);
+                   });
   };
 }
 

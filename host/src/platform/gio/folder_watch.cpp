@@ -98,9 +98,9 @@ gboolean FolderWatch::tick(gpointer self) {
 void FolderWatch::look() {
   if (looking_) return;
   looking_ = true;
-  g_file_query_info_async(folder_, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_UNIX_DEVICE
-                          "," G_FILE_ATTRIBUTE_UNIX_INODE,
-                          G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, cancellable_, &FolderWatch::looked, this);
+  g_file_query_info_async(
+      folder_, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_UNIX_DEVICE "," G_FILE_ATTRIBUTE_UNIX_INODE,
+      G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, cancellable_, &FolderWatch::looked, this);
 }
 
 void FolderWatch::looked(GObject* source, GAsyncResult* result, gpointer self) {

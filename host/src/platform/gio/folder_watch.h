@@ -59,8 +59,8 @@ class FolderWatch {
   GCancellable* cancellable_;  // cancelled when the watch ends, so a look under way leaves it alone
   bool looking_ = false;
   bool first_look_ = true;
-  bool lost_ = false;                 // the monitor saw the folder itself go
-  std::optional<Identity> watched_;   // the folder the monitor was made on; nothing while none is there
+  bool lost_ = false;                // the monitor saw the folder itself go
+  std::optional<Identity> watched_;  // the folder the monitor was made on; nothing while none is there
 };
 
 }  // namespace velmora::platform::gio

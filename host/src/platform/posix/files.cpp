@@ -118,7 +118,8 @@ bool rename_into_empty_place(const std::filesystem::path& from, const std::files
   return true;
 }
 
-FolderBusy::FolderBusy() : std::runtime_error("Another program is writing in the reader folder; try again in a moment.") {}
+FolderBusy::FolderBusy()
+    : std::runtime_error("Another program is writing in the reader folder; try again in a moment.") {}
 
 // Asked again and again without blocking, since a blocking flock cannot be given a time limit.
 FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait)
