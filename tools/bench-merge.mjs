@@ -1,12 +1,12 @@
 // Prints how long merging a backup of N notes and N / 10 studies takes (median of some
 // rounds), into a store that already holds half of them, changed earlier; and how long a
 // notes file of N notes that another program changed takes to merge with the reader's own
-// (three versions, one note in a hundred changed and one in a thousand added on each side).
+// (two copies, one note in a hundred changed and one in a thousand added on each side).
 //   node tools/bench-merge.mjs [rounds]
 import '../tests/support/fake-host.mjs';
 
 const { notes, studies, addBackup } = await import('../src/js/store.js');
-const { mergeById } = await import('../src/js/merge.js');
+const { mergeRecords } = await import('../src/js/merge.js');
 
 const rounds = Number(process.argv[2] ?? 5);
 // Each note at a place of its own: verse i / 150 + 1 of chapter i % 150 + 1 of the Psalms.
@@ -37,19 +37,18 @@ const median = (time) => {
   const times = Array.from({ length: rounds }, time).sort((a, b) => a - b);
   return times[Math.floor(rounds / 2)];
 };
-const placeOf = (kept) => JSON.stringify([kept.book, kept.chapter, kept.from, kept.to]);
 for (const count of [10_000, 30_000, 100_000]) {
   const base = Array.from({ length: count }, (_, i) => note(i, '2025-01-01T00:00:00.000Z'));
   const side = (changed, added) => [
     ...base.map((kept, i) => (i % 100 === changed ? { ...kept, updated: '2025-02-01T00:00:00.000Z', text: 'changed' } : kept)),
     ...Array.from({ length: count / 1000 }, (_, i) => note(count + added + 2 * i, '2025-02-01T00:00:00.000Z')),
   ];
-  // Each version parsed from its own text, as the page has them.
-  const [was, mine, theirs] = [base, side(1, 0), side(2, 1)].map((list) => JSON.parse(JSON.stringify(list)));
+  // Each copy parsed from its own text, as the page has them.
+  const [mine, theirs] = [side(1, 0), side(2, 1)].map((list) => JSON.parse(JSON.stringify(list)));
   const time = median(() => {
     const start = performance.now();
-    mergeById(was, mine, theirs, placeOf);
+    mergeRecords(mine, theirs, {});
     return performance.now() - start;
   });
-  console.log(`three-way, ${count.toLocaleString('en')} notes: ${time.toFixed(0)} ms`);
+  console.log(`two copies, ${count.toLocaleString('en')} notes: ${time.toFixed(0)} ms`);
 }

@@ -7,6 +7,7 @@
 
 using velmora::platform::gtk::keep_zoom;
 using velmora::platform::gtk::read_zoom;
+using velmora::platform::gtk::ZoomKeeper;
 using velmora::platform::gtk::zoom_step;
 
 TEST(Zoom, StepsGoToTheOfferedLevelsAndStopAtTheEnds) {
@@ -35,4 +36,15 @@ TEST(Zoom, KeptLevelIsReadBackAndAnythingElseIsAHundredPercent) {
     write_file(file, text);
     EXPECT_EQ(read_zoom(file), level) << text;
   }
+}
+
+TEST(Zoom, LastOfQuickLevelsIsOnDiskWhenTheKeeperEnds) {
+  TempFolder folder;
+  const std::string file = folder / "window.ini";
+  {
+    ZoomKeeper keeper(file);
+    for (double level : {1.1, 1.25, 1.5, 1.75, 2.0, 0.9, 0.8, 0.67}) keeper.keep(level);
+  }
+  EXPECT_EQ(read_zoom(file), 0.67);
+  EXPECT_FALSE(std::filesystem::exists(folder / "window.part"));
 }

@@ -1,59 +1,178 @@
-// Three-way merging of a store file that another program changed (a sync tool bringing
-// another computer's notes, a second reader on the same drive): the version the reader
-// last read or wrote (the base), the reader's own and the one now on disk ("theirs").
-// A side that changed something since the base gets its change; `both` settles what both
-// sides changed, given (mine, theirs, base). Absent (undefined) counts as a version too: a
-// deletion is a change.
+// The merge rules, every one of them here: how copies of a store file (another computer's,
+// another reader's, a sync tool's conflict copy) become one, and how an opened backup is laid
+// over the store. Plain functions of the records; they change nothing and leave the
+// applying to the store.
+import { isCustom } from './colors.js';
 
-const sameValue = (a, b) => a === b || JSON.stringify(a) === JSON.stringify(b);
-// Every change of a note or a study sets its `updated`, so equal times are the same version.
-const sameVersion = (a, b) => a === b || (a !== undefined && b !== undefined && a.updated === b.updated);
+// ——— Copies of a store file ———
+// A sync tool may bring another computer's copy in any order, after any number of the
+// reader's own writes, or as a conflict copy beside the file; a second reader on the same
+// drive writes its own. No merge here needs the version both copies came from: each is
+// commutative, associative and idempotent, and lays its result out by content alone, so two
+// readers that have seen the same copies write the same bytes and stop. What was deleted is
+// recorded (id and time), never inferred from an item missing in a copy.
 
-export function threeWay(base, mine, theirs, both, same = sameValue) {
-  if (same(mine, theirs) || same(theirs, base)) return mine;
-  if (same(mine, base)) return theirs;
-  return both(mine, theirs, base);
+// Times are UTC ISO 8601 texts, so comparing them as text orders them; a missing one is oldest.
+const timeOf = (value) => (typeof value === 'string' ? value : '');
+const textOf = (value) => JSON.stringify(value) ?? '';
+
+// The later of two versions of one thing; on equal times the larger text, a choice both
+// sides make alike.
+function later(a, b, time) {
+  const [ta, tb] = [time(a), time(b)];
+  if (ta !== tb) return ta > tb ? a : b;
+  return textOf(a) >= textOf(b) ? a : b;
 }
 
-// The copy changed last; the reader's own on equal times. A side that deleted an item the
-// other changed after the base keeps the changed one.
-function later(mine, theirs) {
-  if (mine === undefined || theirs === undefined) return mine ?? theirs;
-  return theirs.updated > mine.updated ? theirs : mine;
-}
+const sortedKeys = (object) => Object.keys(object).sort();
+const union = (a = {}, b = {}) => [...new Set([...Object.keys(a), ...Object.keys(b)])].sort();
 
-// Maps key by key: the reader's keys first in their order, then keys only theirs has.
-function mergeMaps(base, mine, theirs, both, same) {
-  const merged = new Map();
-  for (const key of new Set([...mine.keys(), ...theirs.keys()])) {
-    const value = threeWay(base.get(key), mine.get(key), theirs.get(key), both, same);
-    if (value !== undefined) merged.set(key, value);
+// Deletion records, id to time, for each kind of record: the later time of each id.
+export function mergeDeletions(a = {}, b = {}) {
+  const merged = {};
+  for (const kind of union(a, b)) {
+    const times = { ...a[kind] };
+    for (const [id, time] of Object.entries(b[kind] ?? {})) if (!(timeOf(times[id]) >= time)) times[id] = time;
+    merged[kind] = Object.fromEntries(sortedKeys(times).map((id) => [id, times[id]]));
   }
   return merged;
 }
 
-const entries = (object) => new Map(Object.entries(object ?? {}));
+// A record is gone when it was deleted at or after its last change.
+export const isDeleted = (record, deleted = {}) => Object.hasOwn(deleted, record.id) && deleted[record.id] >= timeOf(record.updated);
 
-export const mergeKeys = (base, mine, theirs, both) =>
-  Object.fromEntries(mergeMaps(entries(base), entries(mine), entries(theirs), both));
+// The order records are kept and written in: by last change, then id. A saved record has the
+// latest time, so it still goes to the end, where the reader's own order put it.
+const byChange = (a, b) => (timeOf(a.updated) < timeOf(b.updated) ? -1 : timeOf(a.updated) > timeOf(b.updated) ? 1
+  : a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
 
-// Lists of records with an `id`, matched by id; changed on both sides, the later `updated`.
-// Two records made on the two sides since the base for the same thing (a highlight of one
-// verse made on both computers) are one when `placeOf` gives them the same key. The
-// reader's order is kept; records only theirs has follow in their order.
-export function mergeById(base = [], mine = [], theirs = [], placeOf = () => null) {
-  const byId = (list) => new Map(list.map((item) => [item.id, item]));
-  const before = byId(base);
-  const own = byId(mine);
-  const ownNew = new Map();
-  for (const item of mine) {
-    const place = before.has(item.id) ? null : placeOf(item);
-    if (place !== null && !ownNew.has(place)) ownNew.set(place, item.id);
+// Lists of records with `id` and `updated` (notes, studies): every id of either, in its
+// later version, less those deleted since.
+export function mergeRecords(a = [], b = [], deleted = {}) {
+  const byId = new Map();
+  for (const record of [...a, ...b]) {
+    const kept = byId.get(record.id);
+    byId.set(record.id, kept ? later(kept, record, (r) => timeOf(r.updated)) : record);
   }
-  const other = new Map();
-  for (const item of theirs) {
-    const place = own.has(item.id) || before.has(item.id) ? null : placeOf(item);
-    other.set(ownNew.get(place) ?? item.id, item);
+  return [...byId.values()].filter((record) => !isDeleted(record, deleted)).sort(byChange);
+}
+
+// Answers to studies, study id to { at, updated, steps }: each step's entry by its own time
+// (a cleared answer is an entry too, so clearing travels like writing), the place to go on
+// at by the record's time.
+export function mergeAnswers(a = {}, b = {}) {
+  const merged = {};
+  for (const id of union(a, b)) {
+    const [mine, theirs] = [a[id], b[id]];
+    if (!mine || !theirs) {
+      merged[id] = mine ?? theirs;
+      continue;
+    }
+    const steps = {};
+    for (const step of union(mine.steps, theirs.steps)) {
+      const [x, y] = [mine.steps?.[step], theirs.steps?.[step]];
+      steps[step] = x && y ? later(x, y, (entry) => timeOf(entry.updated)) : x ?? y;
+    }
+    const place = later(mine, theirs, (answer) => timeOf(answer.updated));
+    merged[id] = { ...place, steps };
   }
-  return [...mergeMaps(before, own, other, later, sameVersion).values()];
+  return merged;
+}
+
+// Settings, with `changed` (key to the time it was last set): each key from the copy that set
+// it later. Keys keep the order of `order`, then the others in text order.
+export function mergeSettings(a = {}, b = {}, order = []) {
+  const times = [a.changed ?? {}, b.changed ?? {}];
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  keys.delete('changed');
+  const merged = {};
+  const changed = {};
+  for (const key of [...order.filter((key) => keys.has(key)), ...[...keys].filter((key) => !order.includes(key)).sort()]) {
+    const sides = [a, b].map((side, i) => ({ present: Object.hasOwn(side, key), value: side[key], time: timeOf(times[i][key]) }))
+      .filter((side) => side.present);
+    const chosen = sides.reduce((x, y) => later(x, y, (side) => side.time));
+    merged[key] = chosen.value;
+    if (chosen.time) changed[key] = chosen.time;
+  }
+  if (Object.keys(changed).length) merged.changed = Object.fromEntries(sortedKeys(changed).map((key) => [key, changed[key]]));
+  return merged;
+}
+
+// Studies by id with their answers; answers to a study no longer there are dropped.
+export function mergeStudies(mine, theirs, deleted) {
+  const list = mergeRecords(mine.list, theirs.list, deleted);
+  const ids = new Set(list.map((study) => study.id));
+  const answers = mergeAnswers(mine.answers, theirs.answers);
+  return { list, answers: Object.fromEntries(Object.entries(answers).filter(([id]) => ids.has(id))) };
+}
+
+// ——— A backup laid over the store: the copy changed last wins ———
+
+// A backup's copy wins when it was changed later; on equal times the one already held.
+const changedLater = (item, than) => item.updated > than.updated;
+
+// A Scripture note's place (its verses, and its words where it marks some) as one text, so
+// notes at the same place are found by key; null for a note of no place.
+const placeOf = (note) => (note.book
+  ? JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '', note.words?.start, note.words?.end])
+  : null);
+
+// Answers from a backup: a step's entry that says something wins over one that does not,
+// and the reader's own place to go on at over theirs.
+const saysSomething = (entry) => Boolean(entry?.text || entry?.done);
+const placeToGoOn = (mine, theirs) => mine || theirs;
+
+function noteKeys(note) {
+  const place = placeOf(note);
+  return place === null ? [`id ${note.id}`] : [`id ${note.id}`, `at ${place}`];
+}
+const studyKeys = (study) => [`id ${study.id}`];
+
+// Lays `incoming` over `list` item by item: new ones are added, and one that matches an
+// item already there (the first in list order sharing one of its keys) takes its place only
+// when it was changed later. Items are found by key, so a long list costs no more per item.
+// Returns the merged list and the count of items that came in.
+function mergeLatest(list, incoming, keysOf) {
+  const merged = [...list];
+  const where = new Map();
+  const file = (item, i) => {
+    for (const key of keysOf(item)) {
+      if (!where.has(key)) where.set(key, new Set());
+      where.get(key).add(i);
+    }
+  };
+  merged.forEach(file);
+  let count = 0;
+  for (const item of incoming) {
+    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
+    const i = found.length ? Math.min(...found) : -1;
+    if (i < 0) {
+      merged.push(item);
+      file(item, merged.length - 1);
+    } else if (changedLater(item, merged[i])) {
+      for (const key of keysOf(merged[i])) where.get(key).delete(i);
+      merged[i] = item;
+      file(item, i);
+    } else {
+      continue;
+    }
+    count += 1;
+  }
+  return { merged, count };
+}
+
+export const mergeLatestNotes = (list, incoming) => mergeLatest(list, incoming, noteKeys);
+export const mergeLatestStudies = (list, incoming) => mergeLatest(list, incoming, studyKeys);
+
+// The reader's own answer to a study with a backup's laid over it.
+export function backupAnswer(mine, theirs) {
+  const kept = Object.entries(mine.steps).filter(([, entry]) => saysSomething(entry));
+  return { at: placeToGoOn(mine.at, theirs.at), steps: { ...theirs.steps, ...Object.fromEntries(kept) } };
+}
+
+// The reader's own colours after a backup: the backup's, those of its notes, then the
+// reader's own ones, at most four.
+export function backupColors(own, backup) {
+  const custom = [...backup.colors, ...backup.notes.map((note) => note.color), ...own].filter(isCustom);
+  return [...new Set(custom)].slice(0, 4);
 }

@@ -1,6 +1,6 @@
 // A store file that another program changed (a sync tool, a second reader on the same
 // drive): the host refuses the reader's write and hands over what is on disk, and the page
-// merges that with its own version over the one it last read or wrote.
+// merges that copy with its own, with no need of the version both came from.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startPreview, inPage, closeChecked } from '../support/reader-page.mjs';
@@ -37,40 +37,38 @@ const note = (id, updated, fields = {}) => ({ id, updated, book: 'GEN', chapter:
 const at = (n) => `2026-01-0${n}T00:00:00.000Z`;
 const verse = (from) => ({ from, to: from });
 
-test('notes merge by id: one side\'s change, the later of two, deletions, and one note made twice for the same words', async () => {
-  const base = [note('a', at(1), verse('1')), note('b', at(1), verse('2')), note('c', at(1), verse('3')),
-    note('d', at(1), verse('4')), note('e', at(1), verse('5')), note('tie', at(1), verse('6'))];
-  const mine = [note('a', at(3), { ...verse('1'), text: 'a mine later' }), base[1], note('d', at(1), verse('4')),
+test('notes merge by id: the later of two, nothing lost for being missing from a copy, a recorded deletion, equal times settled alike', async () => {
+  const base = [note('a', at(1), verse('1')), note('b', at(1), verse('2')), note('d', at(1), verse('4'))];
+  const mine = [note('a', at(3), { ...verse('1'), text: 'a mine later' }), base[1], base[2],
     note('e', at(2), { ...verse('5'), text: 'e mine' }), note('tie', at(2), { ...verse('6'), text: 'tie mine' }),
-    note('f', at(2), { ...verse('7'), text: 'f mine new' }), note('p1', at(2), { ...verse('9'), color: 'blue' })];
+    note('p1', at(2), { ...verse('9'), color: 'blue' })];
   const theirs = [note('a', at(2), { ...verse('1'), text: 'a theirs' }), note('b', at(2), { ...verse('2'), text: 'b theirs' }),
     note('c', at(2), { ...verse('3'), text: 'c theirs' }), note('tie', at(2), { ...verse('6'), text: 'tie theirs' }),
-    note('g', at(2), { ...verse('8'), text: 'g theirs new' }), note('p2', at(4), { ...verse('9'), color: 'green' })];
+    note('h', at(2), { ...verse('8'), text: 'h, deleted here' }), note('p2', at(4), { ...verse('9'), color: 'green' })];
   const page = await preview.open({ files: { 'notes.json': JSON.stringify(base) } });
   const merged = JSON.parse(await changeAgainst(page, 'notes.json', JSON.stringify(theirs), `(store) => {
     store.notes.list = ${JSON.stringify(mine)};
-    store.notes.write();
+    store.notes.remove('h');
   }`));
   assert.deepEqual(merged.map((kept) => [kept.id, kept.color ?? kept.text]), [
-    ['a', 'a mine later'], // changed on both sides: the later one
-    ['b', 'b theirs'], // changed on their side only
-    // d: deleted on their side, unchanged on mine
-    ['e', 'e mine'], // deleted on their side after mine changed it
-    ['tie', 'tie mine'], // changed on both at the same time: the reader's own
-    ['f', 'f mine new'],
-    ['p2', 'green'], // the same verse highlighted on both: the later
-    ['c', 'c theirs'], // deleted on mine, changed on theirs after the base
-    ['g', 'g theirs new'],
-  ]);
+    ['d', 'd'], // only in the reader's copy: kept
+    ['b', 'b theirs'], // changed later on their side
+    ['c', 'c theirs'], // only in theirs
+    ['e', 'e mine'],
+    ['p1', 'blue'], // the same verse highlighted on both: two notes, neither lost
+    ['tie', 'tie theirs'], // equal times: the larger text, as the other side chooses too
+    ['a', 'a mine later'],
+    ['p2', 'green'],
+  ]); // h: deleted here after its last change
   // The merged notes are what the page shows and holds.
   assert.deepEqual(await inPage(page, (m) => m.store.notes.list.map((kept) => kept.id)), merged.map((kept) => kept.id));
   await closeChecked(page);
 });
 
-test('settings merge key by key, the reader\'s own where both changed one, and the page takes on the look', async () => {
+test('settings merge key by key, each from the copy that set it later, and the page takes on the look', async () => {
   const page = await preview.open({ settings: { size: 19, theme: 'light', font: 'serif', lines: false } });
   const merged = JSON.parse(await changeAgainst(page, 'settings.json',
-    JSON.stringify({ size: 28, theme: 'dark', font: 'serif', lines: true, later: 1 }),
+    JSON.stringify({ size: 28, theme: 'dark', font: 'serif', lines: true, later: 1, changed: { size: at(1), theme: at(1), lines: at(1) } }),
     '(store) => store.settings.save({ size: 24, font: \'sans\' })'));
   assert.deepEqual([merged.size, merged.theme, merged.font, merged.lines, merged.later], [24, 'dark', 'sans', true, 1]);
   assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'dark');
@@ -82,16 +80,19 @@ test('studies merge by id and their answers step by step; a deleted study takes 
   const study = (id, updated, title) => ({ id, updated, title, by: '', about: '', steps: [{ title: 'One', passages: [], text: '', question: '' }] });
   const base = { list: [study('s-one', at(1), 'One'), study('s-two', at(1), 'Two')],
     answers: { 's-one': { at: 1, steps: { 0: { text: 'first' } } }, 's-two': { at: 0, steps: { 0: { text: 'two' } } } } };
-  const theirs = { list: [study('s-one', at(2), 'One, theirs'), study('s-new', at(2), 'New')],
-    answers: { 's-one': { at: 1, steps: { 0: { text: 'first, theirs' }, 2: { done: true }, 3: { text: 'theirs' } } } } };
+  const theirs = { list: [study('s-one', at(2), 'One, theirs'), study('s-two', at(1), 'Two'), study('s-new', at(2), 'New')],
+    answers: { 's-one': { at: 1, steps: { 0: { text: 'first, theirs', updated: at(2) }, 2: { done: true, updated: at(2) }, 3: { text: 'theirs', updated: at(2) } } } } };
   const page = await preview.open({ files: { 'studies.json': JSON.stringify(base) } });
   const merged = JSON.parse(await changeAgainst(page, 'studies.json', JSON.stringify(theirs), `(store) => {
     store.studies.saveAnswer('s-one', { at: 2, steps: { 0: { text: 'first' }, 1: { text: 'mine' }, 3: { text: 'mine too' } } });
+    store.studies.remove('s-two');
   }`));
-  assert.deepEqual(merged.list.map((kept) => kept.title), ['One, theirs', 'New']); // s-two deleted on their side
-  assert.deepEqual(merged.answers, {
-    's-one': { at: 2, steps: { 0: { text: 'first, theirs' }, 1: { text: 'mine' }, 3: { text: 'mine too' }, 2: { done: true } } },
-  });
+  assert.deepEqual(merged.list.map((kept) => kept.title), ['New', 'One, theirs']);
+  const answer = merged.answers['s-one'];
+  assert.deepEqual(Object.keys(merged.answers), ['s-one']);
+  assert.equal(answer.at, 2); // moved on here, later
+  assert.deepEqual(Object.entries(answer.steps).map(([step, entry]) => [step, entry.text ?? entry.done]),
+    [['0', 'first, theirs'], ['1', 'mine'], ['2', true], ['3', 'mine too']]);
   await closeChecked(page);
 });
 
@@ -114,8 +115,8 @@ test('a damaged file from outside is said and never written over; the reader\'s 
     return { still, ids: JSON.parse(await host.read('notes.json')).map((kept) => kept.title ?? kept.from) };
   });
   assert.equal(after.still, damaged);
-  // Note a, unchanged here, was deleted in the version that came in.
-  assert.deepEqual(after.ids, ['2', '3', '4', 'theirs']);
+  // Note a, missing from the version that came in, is not taken for deleted.
+  assert.deepEqual(after.ids, ['1', 'theirs', '2', '3', '4']);
   await closeChecked(page);
 });
 

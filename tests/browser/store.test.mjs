@@ -42,7 +42,7 @@ test('draining the write queue waits for every queued write, also those queued m
       await new Promise((resolve) => setTimeout(resolve, 3));
       await write(name, text);
       landed += 1;
-      if (landed === 3) m.store.settings.save({ size: 32 }); // a change while the queue drains
+      if (landed === 1) m.store.settings.save({ size: 32 }); // a change while the queue drains
       if (name === 'notes.json') throw new Error('No space left on device');
     };
     const reports = [];
@@ -55,7 +55,8 @@ test('draining the write queue waits for every queued write, also those queued m
     await m.store.drain(); // nothing left: resolves at once
     return { atDrained, landed, reports, size: JSON.parse(await host.read('settings.json')).size };
   });
-  assert.deepEqual(seen, { atDrained: 7, landed: 7, reports: ['No space left on device'], size: 32 });
+  // the sizes saved before the first write began join it
+  assert.deepEqual(seen, { atDrained: 3, landed: 3, reports: ['No space left on device'], size: 32 });
   await page.close();
 });
 

@@ -5,16 +5,27 @@ export const calls = [];
 export const failing = new Set(); // file names whose next write fails
 export const unreadable = new Map(); // file names whose reads fail, with the host's message
 export const writing = { now: 0, most: 0 }; // writes under way at once
+// What the page last read or wrote of each store file: as the reader's host does, a write over
+// a file changed since is refused, with what is there now.
+const remembered = new Map();
+const isStoreFile = (name) => !name.startsWith('bibles/');
+const listeners = new Map();
 
 const answers = {
   // Bytes, as the reader's host answers.
   read_file: ({ name }) => {
     if (unreadable.has(name)) throw unreadable.get(name);
+    if (isStoreFile(name)) remembered.set(name, files.get(name));
     return files.has(name) ? new TextEncoder().encode(files.get(name)).buffer : null;
   },
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
+    if (isStoreFile(name) && remembered.has(name) && remembered.get(name) !== files.get(name)) {
+      remembered.set(name, files.get(name));
+      return { outside: files.get(name) ?? null };
+    }
     files.set(name, text);
+    if (isStoreFile(name)) remembered.set(name, text);
     return null;
   },
   remove_file: ({ name }) => {
@@ -22,6 +33,7 @@ const answers = {
     return null;
   },
   list_bibles: () => [...files.keys()].filter((name) => name.startsWith('bibles/')),
+  list_conflicts: () => [...files.keys()].filter((name) => /^(settings|notes|studies|deleted)[ .-].*conflict/i.test(name)).sort(),
 };
 
 globalThis.velmoraHost = {
@@ -37,8 +49,11 @@ globalThis.velmoraHost = {
     }
   },
   channel: () => ({}),
-  listen: () => {},
+  listen: (event, action) => listeners.set(event, action),
 };
+
+// Another program changed `name` in the folder: the host tells the page.
+export const changedOutside = (name) => listeners.get('file-changed')?.({ payload: { name } });
 
 const storage = new Map();
 globalThis.localStorage = {
@@ -59,6 +74,7 @@ export function reset() {
   calls.length = 0;
   failing.clear();
   unreadable.clear();
+  remembered.clear();
   localStorage.clear();
   writing.most = 0;
 }

@@ -2,7 +2,7 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { files, calls, failing, writing, settle, reset } from '../support/fake-host.mjs';
 
-const { settings, notes, studies, trouble, loadStore, cleanNote, cleanStudy } = await import('../../src/js/store.js');
+const { settings, notes, studies, trouble, loadStore } = await import('../../src/js/store.js');
 const { BOOK_CODES } = await import('../../src/js/usfm.js');
 
 const written = (name) => JSON.parse(files.get(name));
@@ -17,20 +17,20 @@ beforeEach(async () => {
   await loadStore();
 });
 
-test('changes to the three files are written one at a time in the order they were made', async () => {
+test('changes are written one file at a time, and a change joins its file\'s write that has not begun', async () => {
   settings.save({ size: 21 });
   notes.save({ book: 'JHN', chapter: 3, from: '16', to: '16' }, { color: 'blue' });
   const study = studies.save({ title: 'Grace', by: '', about: '', steps: [{ title: '', passages: [], text: '', question: '' }] });
   settings.save({ size: 24 });
   studies.saveAnswer(study.id, { at: 1 });
   await settle();
-  assert.deepEqual(writes(), ['settings.json', 'notes.json', 'studies.json', 'settings.json', 'studies.json']);
+  assert.deepEqual(writes(), ['settings.json', 'notes.json', 'studies.json']);
   assert.equal(writing.most, 1);
   assert.equal(written('settings.json').size, 24);
-  assert.deepEqual(written('studies.json').answers, { [study.id]: { at: 1, steps: {} } });
+  assert.deepEqual(written('studies.json').answers, { [study.id]: { at: 1, steps: {}, updated: written('studies.json').answers[study.id].updated } });
   assert.equal(JSON.parse(localStorage.getItem('settings')).size, 24);
   assert.deepEqual(Object.keys(written('settings.json')),
-    ['colors', 'main', 'second', 'compare', 'notes', 'updates', 'size', 'font', 'theme', 'lines', 'at']);
+    ['colors', 'main', 'second', 'compare', 'notes', 'updates', 'size', 'font', 'theme', 'lines', 'at', 'changed']);
 });
 
 test('a failed write is reported and the next one still runs', async () => {
@@ -52,7 +52,7 @@ test('loading takes what the files hold and keeps keys it does not know', async 
   settings.save({ size: 17 });
   await settle();
   assert.deepEqual(written('settings.json').future, { x: 1 });
-  assert.deepEqual(Object.keys(written('settings.json')).slice(-2), ['at', 'future']);
+  assert.deepEqual(Object.keys(written('settings.json')).slice(-3), ['at', 'future', 'changed']);
 
   reset();
   localStorage.setItem('settings', JSON.stringify({ theme: 'sepia' }));
@@ -146,52 +146,15 @@ test('notes of a book or verse no reading order knows are still sorted, none los
   assert.deepEqual(ids.filter((id) => !id.includes('9999')), ['TOB 1', 'GEN 1', 'REV 2']);
 });
 
-test('notes from elsewhere are cleaned field by field', () => {
-  const cases = [
-    [{ id: 'abc', book: 'GEN', chapter: 1, from: '1', saved: true }, (n) => n.id !== 'abc' && n.to === '1'],
-    [{ id: 'kept-id', book: 'GEN', chapter: '151', from: 7, to: '', saved: true }, (n) => n.id === 'kept-id' && n.chapter === 151 && n.from === '7' && n.to === '7'],
-    [{ book: 'GEN', chapter: 152, from: '1', saved: true }, null],
-    [{ book: 'GEN', chapter: 0, from: '1', saved: true }, null],
-    [{ book: 'GEN', chapter: 1, from: 'x', saved: true }, null],
-    [{ book: 'GEN', chapter: 1, from: '1', saved: 'yes' }, null],
-    [{ title: 'T'.repeat(300), chapter: 5 }, (n) => n.title.length === 200 && !('chapter' in n)],
-    [{ text: 'a', words: { bible: 'kjv', start: 'x', end: '5', quote: 'q' }, book: 'GEN', chapter: 1, from: '1' },
-      (n) => n.words.start === 0 && n.words.end === 5],
-    [{ updated: '', text: 'a' }, (n) => n.updated.length === 24],
-    ['not a note', null],
-  ];
-  for (const [raw, check] of cases) {
-    const note = cleanNote(raw);
-    if (check === null) assert.equal(note, null, JSON.stringify(raw));
-    else assert.ok(check(note), `${JSON.stringify(raw)} gave ${JSON.stringify(note)}`);
-  }
-});
-
-test('studies from elsewhere are cleaned or refused', () => {
-  const study = cleanStudy({
-    title: ' Sanctuary ', about: 'a'.repeat(20001),
-    steps: [{ title: 'One', passages: [{ book: 'DAN', chapter: 8, from: '14' }, { book: 'DAN', chapter: 8 },
-      { book: 'DAN', chapter: 8, from: 'end' }, { book: 'XYZ', chapter: 1 }, { book: 'LEV', chapter: 0 }] },
-    { passages: [{ book: 'NUM', chapter: 152 }] }],
-  });
-  assert.match(study.id, /^[0-9a-f-]{36}$/);
-  assert.equal(study.about.length, 20000);
-  assert.deepEqual(study.steps[0].passages,
-    [{ book: 'DAN', chapter: 8, from: '14', to: '14' }, { book: 'DAN', chapter: 8 }, { book: 'DAN', chapter: 8 }]);
-  assert.deepEqual(study.steps[1], { title: '', passages: [], text: '', question: '' });
-  for (const bad of [{ title: '   ', steps: [{}] }, { title: 'No steps', steps: [] }, null, 'text'])
-    assert.throws(() => cleanStudy(bad), { message: 'That file does not contain a Bible study.' });
-});
-
 test('settings.json holds the record\'s keys in their order, then the others, number-like ones too', async () => {
   files.set('settings.json', '{"7":"x","main":"kjv","zeta":1,"3":[2]}');
   await loadStore();
   settings.save({ size: 17, gone: undefined });
   await settle();
-  const text = '{"colors":[],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,' +
-    '"font":"serif","theme":"auto","lines":false,"at":{"book":"GEN","chapter":1},"3":[2],"7":"x","zeta":1}';
-  assert.equal(files.get('settings.json'), text);
-  assert.equal(localStorage.getItem('settings'), text);
+  // then when each key was last set, so that copies made on two computers merge key by key
+  const text = /^\{"colors":\[\],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,"font":"serif","theme":"auto","lines":false,"at":\{"book":"GEN","chapter":1\},"3":\[2\],"7":"x","zeta":1,"changed":\{"size":"\d{4}-\d\d-\d\dT[\d:.]{12}Z"\}\}$/;
+  assert.match(files.get('settings.json'), text);
+  assert.equal(localStorage.getItem('settings'), files.get('settings.json'));
 });
 
 test('stored keys that would replace the settings\' own operation or prototype are passed over', async () => {

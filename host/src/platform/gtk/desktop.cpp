@@ -11,6 +11,7 @@
 #include "../gio/folder_watch.h"
 #include "../platform.h"
 #include "dialogs.h"
+#include "folders.h"
 #include "toolkit.h"
 #include "web_window.h"
 
@@ -97,7 +98,7 @@ class GtkDesktop final : public Desktop {
   }
 
   std::filesystem::path application_data_folder() override {
-    return std::filesystem::path(g_get_user_data_dir()) / application_id_;
+    return gtk::data_folder(application_id_.c_str());
   }
 
   void open_folder(const std::filesystem::path& folder) override {

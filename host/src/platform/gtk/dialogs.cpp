@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "toolkit.h"
@@ -10,6 +11,7 @@ namespace {
 
 // The reader's own file types, which the page's chooser for shared files names.
 constexpr std::string_view shared_types[] = {"application/x-biblestudy", "application/x-biblebackup"};
+constexpr const char* file_not_here = "The chosen file is not on this computer's file system.";
 
 void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list<const char*> suffixes) {
   GtkFileFilter* filter = gtk_file_filter_new();
@@ -20,20 +22,6 @@ void add_filter(GtkFileChooser* chooser, const char* name, std::initializer_list
   g_object_unref(filter);
 }
 
-void answer_file_request(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* request = static_cast<WebKitFileChooserRequest*>(data);
-  g_autoptr(GFile) file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)) : nullptr;
-  g_autofree char* path = file ? g_file_get_path(file) : nullptr;
-  if (path) {
-    const char* const paths[] = {path, nullptr};
-    webkit_file_chooser_request_select_files(request, paths);
-  } else {
-    webkit_file_chooser_request_cancel(request);
-  }
-  g_object_unref(request);
-  g_object_unref(dialog);
-}
-
 bool asks_for_shared_files(WebKitFileChooserRequest* request) {
   const gchar* const* types = webkit_file_chooser_request_get_mime_types(request);
   for (; types && *types; ++types)
@@ -41,6 +29,7 @@ bool asks_for_shared_files(WebKitFileChooserRequest* request) {
   return false;
 }
 
+// Shows the dialog and hands `done` its answer; every chooser goes through here.
 // GtkFileDialog arrives only with GTK 4.10 (Debian 12 has 4.8), and GTK 3 has none.
 void show(GtkFileChooserNative* dialog, const char* not_a_path, ChoiceDone done) {
   struct Waiting {
@@ -84,7 +73,7 @@ void show_save_chooser(GtkWindow* parent, const std::string& suggested_name, con
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name.c_str());
   add_filter(GTK_FILE_CHOOSER(dialog), filter.label.c_str(), {filter.pattern.c_str()});
   add_filter(GTK_FILE_CHOOSER(dialog), "All files", {});
-  show(dialog, "The chosen file is not on this computer's file system.", std::move(done));
+  show(dialog, file_not_here, std::move(done));
 }
 
 gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
@@ -94,10 +83,17 @@ gboolean on_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
   // By extension: the types may not be registered on this desktop.
   add_filter(GTK_FILE_CHOOSER(dialog), "Bible studies and backups", {"biblestudy", "biblebackup"});
   add_filter(GTK_FILE_CHOOSER(dialog), "All files", {});
-  g_object_ref(request);
-  g_signal_connect(dialog, "response", G_CALLBACK(answer_file_request), request);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  // A request can only be given files or cancelled: a file that is not on this file system cancels it.
+  std::shared_ptr<WebKitFileChooserRequest> held(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), g_object_unref);
+  show(dialog, file_not_here, [held](Choice choice) {
+    const auto* chosen = std::get_if<std::optional<std::filesystem::path>>(&choice);
+    if (chosen && *chosen) {
+      const char* const paths[] = {(*chosen)->c_str(), nullptr};
+      webkit_file_chooser_request_select_files(held.get(), paths);
+    } else {
+      webkit_file_chooser_request_cancel(held.get());
+    }
+  });
   return TRUE;
 }
 

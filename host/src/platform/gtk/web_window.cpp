@@ -10,9 +10,9 @@
 #include "bridge_script.h"
 #include "dialogs.h"
 #include "drawing.h"
+#include "folders.h"
 #include "opener.h"
 #include "toolkit.h"
-#include "zoom.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -85,10 +85,11 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, const WindowSettings& settings, PageHost& host, bool automation)
-    : app_(app), settings_(settings), host_(host), context_(new_web_context(app, automation)) {
-  const char* id = g_application_get_application_id(G_APPLICATION(app));
-  g_autofree char* zoom_file = g_build_filename(g_get_user_data_dir(), id, "window.ini", nullptr);
-  zoom_file_ = zoom_file;
+    : app_(app),
+      settings_(settings),
+      host_(host),
+      context_(new_web_context(app, automation)),
+      zoom_(data_folder(g_application_get_application_id(G_APPLICATION(app))) / "window.ini") {
   // One page from the program itself: no cache of other pages to keep.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, page_scheme, &WebWindow::serve, this, nullptr);
@@ -148,7 +149,7 @@ WebKitWebView* WebWindow::build(bool automation) {
   watch_close_request(window_, [this] { return host_.close_requested(); });
   watch_keys(window_, [this](guint keyval, GdkModifierType modifiers) { return on_key(keyval, modifiers); });
   watch_ctrl_wheel(GTK_WIDGET(view_), [this](int steps) { zoom(-steps); });
-  webkit_web_view_set_zoom_level(view_, read_zoom(zoom_file_));
+  webkit_web_view_set_zoom_level(view_, read_zoom(zoom_.file()));
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWindow*, gpointer self) {
                      auto* me = static_cast<WebWindow*>(self);
                      me->window_ = nullptr;
@@ -196,7 +197,7 @@ void WebWindow::zoom(int steps) {
   if (!view_) return;
   const double level = steps == 0 ? 1 : zoom_step(webkit_web_view_get_zoom_level(view_), steps);
   webkit_web_view_set_zoom_level(view_, level);
-  keep_zoom(zoom_file_, level);
+  zoom_.keep(level);
 }
 
 void WebWindow::serve(WebKitURISchemeRequest* request, gpointer self) {

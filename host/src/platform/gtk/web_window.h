@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../platform.h"
+#include "zoom.h"
 
 namespace velmora::platform::gtk {
 
@@ -48,7 +49,7 @@ class WebWindow final : public Window {
   WebKitWebContext* context_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
-  std::string zoom_file_;  // where the zoom level is kept
+  ZoomKeeper zoom_;
   gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <iterator>
+#include <mutex>
+#include <optional>
+
+#include "reader_files.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -13,6 +18,8 @@ namespace {
 constexpr std::array levels{0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
 constexpr const char* group = "page";
 constexpr const char* key = "zoom";
+// How long a closing window waits for its last zoom to reach the disk.
+constexpr std::chrono::seconds write_grace{3};
 
 }  // namespace
 
@@ -39,10 +46,51 @@ double read_zoom(const std::string& file) {
 void keep_zoom(const std::string& file, double level) {
   g_autoptr(GKeyFile) kept = g_key_file_new();
   g_key_file_set_double(kept, group, key, level);
+  gsize length = 0;
+  g_autofree char* text = g_key_file_to_data(kept, &length, nullptr);
   g_autofree char* folder = g_path_get_dirname(file.c_str());
   g_mkdir_with_parents(folder, 0700);
-  // Saving goes through g_file_set_contents: a temporary file, flushed, renamed over.
-  g_key_file_save_to_file(kept, file.c_str(), nullptr);
+  try {
+    safe_write(file, {text, length});
+  } catch (const CommandError&) {
+    // Only the zoom of the next start is lost; the window has it already.
+  }
+}
+
+struct ZoomKeeper::Waiting {
+  const std::string file;
+  std::mutex mutex;
+  std::optional<double> level;  // given, and not yet taken by a write
+};
+
+ZoomKeeper::ZoomKeeper(std::string file)
+    : waiting_(std::make_shared<Waiting>(std::move(file))), writer_(std::make_unique<WorkerPool>(1)) {}
+
+ZoomKeeper::~ZoomKeeper() {
+  // A write stuck on the disk must not keep the closed reader from ending: its thread is
+  // then left for the process's end to stop.
+  if (!writer_->finish_within(write_grace)) static_cast<void>(writer_.release());
+}
+
+const std::string& ZoomKeeper::file() const { return waiting_->file; }
+
+// A level already waiting has a write queued for it, which will take this one instead.
+void ZoomKeeper::keep(double level) {
+  {
+    std::lock_guard lock(waiting_->mutex);
+    const bool queued = waiting_->level.has_value();
+    waiting_->level = level;
+    if (queued) return;
+  }
+  writer_->submit([waiting = waiting_] {
+    double level;
+    {
+      std::lock_guard lock(waiting->mutex);
+      level = *waiting->level;
+      waiting->level.reset();
+    }
+    keep_zoom(waiting->file, level);
+  });
 }
 
 }  // namespace velmora::platform::gtk

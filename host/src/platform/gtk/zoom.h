@@ -1,7 +1,10 @@
 // The page's zoom level, which Ctrl with + / − / 0 and Ctrl+wheel change, kept across starts.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "worker_pool.h"
 
 namespace velmora::platform::gtk {
 
@@ -13,5 +16,24 @@ double zoom_step(double level, int steps);
 double read_zoom(const std::string& file);
 // Keeps `level` in `file`, written whole beside it and renamed over it; a failure keeps the old one.
 void keep_zoom(const std::string& file, double level);
+
+// Keeps levels with keep_zoom on a thread of its own, so the window never waits for the
+// disk. Levels that come while a write runs are written once, the latest; ending waits for
+// the write still to do.
+class ZoomKeeper {
+ public:
+  explicit ZoomKeeper(std::string file);
+  ~ZoomKeeper();
+  ZoomKeeper(const ZoomKeeper&) = delete;
+  ZoomKeeper& operator=(const ZoomKeeper&) = delete;
+
+  const std::string& file() const;
+  void keep(double level);
+
+ private:
+  struct Waiting;
+  std::shared_ptr<Waiting> waiting_;  // shared with the writes queued
+  std::unique_ptr<WorkerPool> writer_;
+};
 
 }  // namespace velmora::platform::gtk

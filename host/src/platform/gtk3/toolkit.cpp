@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "../gtk/folders.h"
+
 namespace velmora::platform::gtk {
 
 bool open_display() {
@@ -21,10 +23,9 @@ WebKitWebContext* new_web_context(GtkApplication* app, bool automation) {
   if (automation) {
     data_manager = webkit_website_data_manager_new_ephemeral();
   } else {
-    const char* id = g_application_get_application_id(G_APPLICATION(app));
-    g_autofree char* data = g_build_filename(g_get_user_data_dir(), id, "web-view", nullptr);
-    g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), id, nullptr);
-    data_manager = webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, nullptr);
+    const WebViewFolders folders = web_view_folders(app);
+    data_manager = webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                                   folders.cache.c_str(), nullptr);
   }
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager, nullptr));
   g_object_unref(data_manager);

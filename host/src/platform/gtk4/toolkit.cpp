@@ -1,6 +1,8 @@
 // GTK 4 with WebKitGTK 6.0.
 #include "../gtk/toolkit.h"
 
+#include "../gtk/folders.h"
+
 namespace velmora::platform::gtk {
 
 bool open_display() { return gtk_init_check(); }
@@ -14,10 +16,8 @@ WebKitWebView* new_web_view(GtkApplication* app, WebKitWebContext* context, bool
   if (automation) {
     session = WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(context)));
   } else {
-    const char* id = g_application_get_application_id(G_APPLICATION(app));
-    g_autofree char* data = g_build_filename(g_get_user_data_dir(), id, "web-view", nullptr);
-    g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), id, nullptr);
-    session = webkit_network_session_new(data, cache);
+    const WebViewFolders folders = web_view_folders(app);
+    session = webkit_network_session_new(folders.data.c_str(), folders.cache.c_str());
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
                                             "user-content-manager", content, "settings", settings,

@@ -3,7 +3,7 @@
 // fixed seed, from a few ids and times, so that they collide often.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mergeRecords, mergeDeletions, mergeAnswers, mergeSettings } from '../../src/js/converge.js';
+import { mergeRecords, mergeDeletions, mergeAnswers, mergeSettings } from '../../src/js/merge.js';
 
 function random(seed) {
   let state = seed;

@@ -1,0 +1,30 @@
+// The page's own keys, taken wherever the focus is but in a dialog: Escape closes the verse tools
+// or the panel, Ctrl+F goes to the search box, F6 to the next region, the arrows to the next chapter.
+import { $ } from './dom.js';
+import { stepChapter } from './reading-page.js';
+import { closeToVerse, toolsOpenOn } from './verse-tools.js';
+import { closePanel, nextRegion, shownPanel } from './panel-frame.js';
+
+const page = $('page');
+
+export function onKey(event) {
+  if (document.querySelector('dialog[open]')) return;
+  if (event.key === 'Escape') {
+    if (toolsOpenOn()) {
+      closeToVerse();
+    } else if (shownPanel()) {
+      closePanel();
+    }
+  } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
+    event.preventDefault();
+    $('query').select();
+  } else if (event.key === 'F6') {
+    event.preventDefault();
+    nextRegion(event.shiftKey ? -1 : 1);
+  } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
+    page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
+    // only on the page: on a button of the bar or the panel the keys are the button's
+    stepChapter(event.key === 'ArrowLeft' ? -1 : 1);
+  }
+}
+

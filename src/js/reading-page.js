@@ -1,0 +1,247 @@
+// The reading page: the chapter drawn in one Bible or two side by side, with the reader's marks,
+// notes and the study notes; its look; moving between chapters.
+import { $, el, fill, morph, icon, ENGLISH } from './dom.js';
+import { library } from './library.js';
+import { settings } from './store.js';
+import { readable } from './search.js';
+import { rangesOf } from './selection.js';
+import { isColor, paintOf } from './colors.js';
+import { openSettings } from './settings-panel.js';
+import { sampleLacks, sampleOffer } from './bibles-dialog.js';
+import { bookName, chapterNotes, comparing, missing, number, ownWords, placeLabel, shownIds } from './places.js';
+import { takeMarks, verseNode, verseSpan } from './verses.js';
+import { closeTools, openTools } from './verse-tools.js';
+import { drawingItself } from './changes.js';
+import { shownPanel } from './panel-frame.js';
+
+const page = $('page');
+const darkScheme = matchMedia('(prefers-color-scheme: dark)');
+
+const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
+
+function oneBible(verses, noted) {
+  const scripture = el('div', { class: 'scripture', ...library.look(settings.main) });
+  let block = null;
+  for (const verse of verses) {
+    const heads = headings(verse);
+    if (!block || heads.length || verse.p || settings.lines) {
+      block = el('p', { class: verse.p === 'q' ? 'poem' : undefined });
+      scripture.append(...heads, block);
+    }
+    block.append(verseSpan(verse, settings.main, noted));
+    if (studyNote(verse.n)) block.append(noteButton(verse.n));
+    block.append(' ');
+    const boxes = myNotes(verse.n, noted);
+    if (boxes.length) {
+      scripture.append(...boxes);
+      block = null;
+    }
+  }
+  return scripture;
+}
+
+function twoBibles(left, right, noted) {
+  const firstOf = (verses) => {
+    const found = new Map();
+    for (const verse of verses) if (!found.has(verse.n)) found.set(verse.n, verse);
+    return found;
+  };
+  const leftBy = firstOf(left);
+  const rightBy = firstOf(right);
+  const numbers = left.map((verse) => verse.n);
+  const listed = new Set(numbers);
+  right.forEach((verse, i) => {
+    if (listed.has(verse.n)) return;
+    numbers.splice(i, 0, verse.n);
+    listed.add(verse.n);
+  });
+  const absent = (verses, id, n, i) => {
+    if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n }));
+    return i === 0 && sampleOffer();
+  };
+  const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
+    verse ? verseSpan(verse, id, noted) : absent(verses, id, n, i));
+  return el('div', { class: 'scripture' }, numbers.map((n, i) => {
+    const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
+    const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
+    if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n));
+    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
+  }));
+}
+
+function studyNote(n) {
+  if (!settings.notes) return undefined;
+  const key = `${settings.at.book}.${settings.at.chapter}.${n}`;
+  for (const id of shownIds()) {
+    const text = library.notes[id]?.[key];
+    if (text) return text;
+  }
+  return undefined;
+}
+
+// A study note opens after its verse's paragraph, or side by side after the row's second cell:
+// found when pressed, since a drawing after a change may have kept the button and not them.
+const studyPlace = (pressed) => pressed.closest('.row')?.querySelector(':scope > .cell + .cell') ?? pressed.closest('p');
+
+function noteButton(n) {
+  const id = `study-${n}`;
+  const press = (event) => {
+    const pressed = event.currentTarget;
+    const holder = studyPlace(pressed);
+    const shown = document.getElementById(id);
+    if (shown) {
+      shown.remove();
+      pressed.setAttribute('aria-expanded', 'false');
+      return;
+    }
+    pressed.setAttribute('aria-expanded', 'true');
+    const kjv = !shownIds().includes('kjv') &&
+      library.chapter('kjv', settings.at.book, settings.at.chapter).find((verse) => verse.n === n);
+    holder.after(el('div', { class: 'study', id }, el('p', null, studyNote(n)),
+      kjv && el('blockquote', ENGLISH, readable(kjv.t), ' ', el('span', { class: 'quiet' }, 'King James Version'))));
+  };
+  return el('button', { class: 'note-btn', type: 'button', id: `cta-page-study-${n}`, 'aria-expanded': 'false', 'aria-controls': id, onclick: press, ...ENGLISH },
+    icon('info'), 'Study note');
+}
+
+function myNotes(n, noted) {
+  return noted.filter((note) => note.text && number(note.to) === number(n)).map((note) => el('div', { class: 'my-note' },
+    note.words ? el('b', null, `“${note.words.quote}” `) : note.from !== note.to && el('b', null, placeLabel(note), ' '),
+    note.text));
+}
+
+// Words the reader marked are painted over the text as highlights, one style rule a colour.
+const wordSheet = new CSSStyleSheet();
+document.adoptedStyleSheets = [...document.adoptedStyleSheets, wordSheet];
+const wordRules = new Set();
+let painted = [];
+
+// `noted`: the chapter's notes, looked up once for the whole drawing.
+function paintWords(noted) {
+  for (const name of painted) CSS.highlights.delete(name);
+  painted = [];
+  const byColor = new Map();
+  const uncolored = [];
+  for (const note of noted.filter((n) => n.words)) {
+    if (note.color && !byColor.has(note.color)) byColor.set(note.color, []);
+    (note.color ? byColor.get(note.color) : uncolored).push(...rangesOf(note, verseNode));
+  }
+  for (const [color, ranges] of byColor) {
+    if (!isColor(color)) continue; // a colour from the file that no style may take
+    const name = `mark-${color.replace('#', '')}`;
+    if (!wordRules.has(name)) {
+      wordSheet.insertRule(`::highlight(${name}) { background-color: ${paintOf(color)}; }`);
+      wordRules.add(name);
+    }
+    CSS.highlights.set(name, new Highlight(...ranges));
+    painted.push(name);
+  }
+  CSS.highlights.set('noted', new Highlight(...uncolored));
+  painted.push('noted');
+}
+
+function pager() {
+  const step = (by) => {
+    const to = neighbour(by);
+    if (!to) return el('span');
+    const text = `${bookName(to.book)} ${to.chapter}`;
+    const goThere = () => go(to);
+    return by < 0
+      ? el('button', { class: 'btn outlined', type: 'button', id: 'cta-page-previous', onclick: goThere }, icon('chevron-left'), text)
+      : el('button', { class: 'btn outlined', type: 'button', id: 'cta-page-next', onclick: goThere }, text, icon('chevron-right'));
+  };
+  return el('nav', { class: 'pager', 'aria-label': 'Chapters' }, step(-1), step(1));
+}
+
+// The first verse still in view, to find again at the same height after drawing.
+function holdPlace() {
+  if (page.scrollTop <= 0) return () => {}; // at the top it stays there, with no layout asked for
+  const top = page.getBoundingClientRect().top;
+  const verse = [...page.querySelectorAll('.v')].find((v) => v.getBoundingClientRect().bottom > top + 40);
+  if (!verse) return null;
+  const n = verse.dataset.verse;
+  const before = verse.getBoundingClientRect().top;
+  return () => {
+    const again = verseNode(n);
+    if (again) page.scrollTop += again.getBoundingClientRect().top - before;
+    else page.scrollTop = 0;
+  };
+}
+
+export function render({ show, keepScroll } = {}) {
+  const { book, chapter } = settings.at;
+  const name = bookName(book);
+  const restore = keepScroll ? holdPlace() : null;
+  const left = library.chapter(settings.main, book, chapter);
+  const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
+  closeTools();
+  fill($('place'), ownWords(`${name} ${chapter}`));
+  document.title = `${name} ${chapter} · Velmora Bible Reader`;
+  $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));
+  $('cta-bar-previous').disabled = !neighbour(-1);
+  $('cta-bar-next').disabled = !neighbour(1);
+  const noted = chapterNotes();
+  const two = comparing();
+  const scripture = left.length || right.length
+    ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
+    : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
+    : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
+  // What is the same as before stays, so a change to one verse lays out and paints only it.
+  morph(page, el('div', null, el('div', { class: two ? 'sheet two' : 'sheet' },
+    el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
+    two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
+    scripture,
+    pager())), takeMarks);
+  paintWords(noted);
+  if (restore) restore();
+  else page.scrollTop = 0;
+  const target = show?.from && verseNode(show.from);
+  if (target) {
+    target.scrollIntoView({ block: 'center' });
+    openTools(show);
+  }
+}
+
+function applyLook() {
+  const root = document.documentElement;
+  root.dataset.theme = settings.theme === 'auto' ? (darkScheme.matches ? 'dark' : 'light') : settings.theme;
+  root.dataset.font = settings.font;
+  root.style.setProperty('--reading-size', `${settings.size}px`);
+}
+
+// The look set to follow the system's changes with it.
+export const followSystemLook = () => darkScheme.addEventListener('change', applyLook);
+
+export function refresh() {
+  if (!library.bibles.has(settings.main)) settings.save({ main: 'nya' });
+  if (!library.bibles.has(settings.second)) settings.save({ second: 'kjv' });
+  if (!library.book(settings.main, settings.at.book)) {
+    settings.save({ at: { book: library.get(settings.main).books[0].code, chapter: 1 } });
+  }
+  applyLook();
+  render({ keepScroll: true });
+}
+
+function neighbour(by) {
+  const books = library.get(settings.main).books;
+  const i = books.findIndex((book) => book.code === settings.at.book);
+  if (i < 0) return null;
+  const chapter = settings.at.chapter + by;
+  if (chapter < 1) return i > 0 ? { book: books[i - 1].code, chapter: books[i - 1].chapters.length } : null;
+  if (chapter > books[i].chapters.length) return i < books.length - 1 ? { book: books[i + 1].code, chapter: 1 } : null;
+  return { book: books[i].code, chapter };
+}
+
+// To the next chapter (`by` 1) or the one before (-1), where there is one.
+export function stepChapter(by) {
+  const to = neighbour(by);
+  if (to) go(to);
+}
+
+export function go(to, { keepPanel = false } = {}) {
+  drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
+  render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
+  if (keepPanel) return;
+  if (shownPanel() === 'settings') openSettings(); // its audio link follows the chapter
+  if (!to.from) page.focus({ preventScroll: true });
+}
