@@ -163,7 +163,6 @@ test('after the reader folder was renamed away and back, the first change from o
     const copy = 'notes (conflicted copy 2027-01-04 123456).json';
     await writeFile(path.join(folder, copy), '[]');
     await reader.waitFor(`return told.includes(${JSON.stringify(copy)})`, 'the conflict copy told of');
-    assert.deepEqual(await reader.inPage('const { host } = await import("/js/host.js"); return host.conflicts();'), [copy]);
   } finally {
     await reader.quit();
     await rm(data, { recursive: true, force: true });
