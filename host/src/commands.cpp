@@ -48,6 +48,7 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     return nullptr;
   });
   dispatcher.add("list_bibles", Runs::as_task, [&reader](const Call&) -> Result { return list_bibles(reader); });
+  dispatcher.add("list_conflicts", Runs::as_task, [&reader](const Call&) -> Result { return list_conflicts(reader); });
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));
   });
@@ -59,6 +60,11 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
       [&reader](const Call& call) { reader.transfers.expect(call.text("id")); });
   dispatcher.add("stop_download", Runs::on_main_thread, [&reader](const Call& call) -> Result {
     reader.transfers.stop(call.text("id"));
+    return nullptr;
+  });
+  // The page's answers to the "closing" event.
+  dispatcher.add("still_saving", Runs::on_main_thread, [&reader](const Call&) -> Result {
+    if (reader.page_still_saving) reader.page_still_saving();
     return nullptr;
   });
   dispatcher.add("may_close", Runs::on_main_thread, [&reader](const Call&) -> Result {

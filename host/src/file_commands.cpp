@@ -10,15 +10,16 @@ namespace velmora {
 namespace fs = std::filesystem;
 namespace {
 
-fs::path path_for(const fs::path& folder, const std::string& name) {
+// A sync tool's conflict copy may be read and removed, never written: the page merges it
+// into the store file and removes it.
+enum class Use { read_or_remove, write };
+
+fs::path path_for(const fs::path& folder, const std::string& name, Use use = Use::read_or_remove) {
+  if (use == Use::read_or_remove && is_conflict_copy_name(name)) return folder_in_use(folder) / name;
   auto path = reader_file_path(folder_in_use(folder), name);
   if (!path) throw CommandError(std::string(name_not_allowed));
   return *path;
 }
-
-// The store's files, which two copies of the reader may share; a Bible file is a whole
-// package, added once and never merged.
-bool is_store_file(const std::string& name) { return !name.starts_with("bibles/"); }
 
 // The file's bytes, or nothing when it is not there (or cannot be looked up).
 Found bytes_at(const fs::path& path, const std::string& name) {
@@ -52,25 +53,29 @@ std::optional<std::string> read_reader_file(Reader& reader, const std::string& n
   return reader.folder.with([&](const fs::path& folder) {
     const fs::path path = path_for(folder, name);
     Found text = checked_text(bytes_at(path, name));
-    if (is_store_file(name)) remember(reader, path, text);
+    if (is_store_file_name(name)) remember(reader, path, text);
     return text;
   });
 }
 
 Json write_reader_file(Reader& reader, const std::string& name, const std::string& text) {
   return reader.folder.with([&](const fs::path& folder) -> Json {
-    const fs::path path = path_for(folder, name);
-    const auto known = is_store_file(name) ? remembered(reader, path) : std::nullopt;
-    if (!known) {
-      safe_write(path, text);
-    } else if (const auto found = checked_write(
-                   path, text, [&](const Found& there) { return seen_of(there) == *known; },
-                   [&](const fs::path& at) { return bytes_at(at, name); })) {
-      const Found& text = checked_text(*found);
-      remember(reader, path, text);
-      return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+    const fs::path path = path_for(folder, name, Use::write);
+    const auto known = is_store_file_name(name) ? remembered(reader, path) : std::nullopt;
+    try {
+      if (!known) {
+        safe_write(path, text, reader.lock_wait);
+      } else if (const auto found = checked_write(
+                     path, text, [&](const Found& there) { return seen_of(there) == *known; },
+                     [&](const fs::path& at) { return bytes_at(at, name); }, reader.lock_wait)) {
+        const Found& text = checked_text(*found);
+        remember(reader, path, text);
+        return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+      }
+    } catch (const platform::FolderBusy&) {
+      return Json{{"busy", true}};  // nothing written: the page keeps its change and tries again
     }
-    if (is_store_file(name)) remember(reader, path, text);
+    if (is_store_file_name(name)) remember(reader, path, text);
     return nullptr;
   });
 }
@@ -99,6 +104,11 @@ void remove_reader_file(Reader& reader, const std::string& name) {
 
 Json list_bibles(Reader& reader) {
   return reader.folder.with([](const fs::path& folder) { return Json(list_bible_names(folder_in_use(folder))); });
+}
+
+Json list_conflicts(Reader& reader) {
+  return reader.folder.with(
+      [](const fs::path& folder) { return Json(list_conflict_copy_names(folder_in_use(folder))); });
 }
 
 platform::FileFilter save_filter(platform::Services& services, const std::string& name) {

@@ -1,6 +1,7 @@
 // The state every command shares: three fields, each behind its own lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "opened_files.h"
+#include "platform/files.h"
 #include "seen_files.h"
 #include "transfers.h"
 
@@ -62,6 +64,11 @@ struct Reader {
   Transfers transfers;
   // Told when the page has sent every write it queued, so that a window asked to close may.
   std::function<void()> page_writes_sent;
+  // Told when the page, asked to close, still has writes under way and will say when they are done.
+  std::function<void()> page_still_saving;
+  // How long a write of a reader file waits for another reader's turn on the folder; the
+  // tests shorten it.
+  std::chrono::milliseconds lock_wait = platform::folder_lock_wait;
 };
 
 }  // namespace velmora

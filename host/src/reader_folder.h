@@ -25,7 +25,8 @@ CopyFiles real_copy_files();
 // Equal component by component: "/" and "\" alike, and a trailing separator ignored.
 bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// settings.json, notes.json and studies.json where present, then the Bible files.
+// The store files (settings.json, notes.json, studies.json, deleted.json) where present, then
+// the Bible files.
 std::vector<std::string> reader_files_present(const std::filesystem::path& folder);
 
 // The folder in use; throws when `start` has not set it yet.

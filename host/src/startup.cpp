@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -64,18 +65,37 @@ struct Running {
 };
 
 // Tells the page when a store file in the folder in use changed and the reader did not
-// make the change itself; the page reads it again and merges.
+// make the change itself, or a sync tool made or changed a conflict copy of one (never
+// remembered, so told of whenever it is there); the page reads it again and merges.
 void watch_store_files(Running& running, platform::Desktop& desktop) {
-  running.reader->folder_in_use_changed = [&running, &desktop](const std::filesystem::path& folder) {
-    desktop.watch_folder(folder, [&running, &desktop](const std::string& name) {
-      if (!is_reader_file_name(name)) return;  // temporary files, sync tools' conflict copies
-      running.checks.submit([&running, &desktop, name] {
-        if (!changed_outside(*running.reader, name)) return;
-        desktop.run_on_main([&running, name] {
-          if (running.bridge) running.bridge->send_event("file-changed", Json{{"name", name}});
-        });
-      });
+  const auto tell = [&running, &desktop](const std::string& name) {
+    desktop.run_on_main([&running, name] {
+      if (running.bridge) running.bridge->send_event("file-changed", Json{{"name", name}});
     });
+  };
+  // These run on the check thread.
+  const auto conflict_copies = [&running] { return list_conflicts(*running.reader).get<std::vector<std::string>>(); };
+  const auto check = [&running, tell, conflict_copies](const std::string& name) {
+    if (is_store_file_name(name)) {
+      if (changed_outside(*running.reader, name)) tell(name);
+    } else if (const auto there = conflict_copies(); std::ranges::find(there, name) != there.end()) {
+      tell(name);  // not once it went: the page removed it itself
+    }
+  };
+  const auto check_all = [tell, check, conflict_copies] {
+    for (const std::string_view name : fixed_reader_files) check(std::string(name));
+    for (const std::string& name : conflict_copies()) tell(name);
+  };
+  running.reader->folder_in_use_changed = [&running, &desktop, check, check_all](const std::filesystem::path& folder) {
+    desktop.watch_folder(
+        folder,
+        [&running, check](const std::string& name) {
+          // Temporary files and everything else are left alone.
+          if (is_store_file_name(name) || is_conflict_copy_name(name))
+            running.checks.submit([check, name] { check(name); });
+        },
+        // The folder is back after it was gone: whatever changed meanwhile.
+        [&running, check_all] { running.checks.submit(check_all); });
   };
 }
 
@@ -83,7 +103,9 @@ void watch_store_files(Running& running, platform::Desktop& desktop) {
 // the loop, so the window never ends inside the page's own request.
 void wait_for_page_writes(Running& running, platform::Desktop& desktop) {
   running.closing = std::make_unique<Closing>(
-      [&running] { running.bridge->send_event("closing", Json::object()); },
+      [&running](bool again) {
+        running.bridge->send_event("closing", again ? Json{{"again", true}} : Json::object());
+      },
       [&running, &desktop] { desktop.run_on_main([&running] { running.window->close(); }); },
       [&desktop](std::chrono::milliseconds delay, std::function<void()> task) {
         desktop.run_after(delay, std::move(task));
@@ -91,6 +113,7 @@ void wait_for_page_writes(Running& running, platform::Desktop& desktop) {
       page_grace);
   running.bridge->on_close_request([&running] { return running.closing->requested(); });
   running.reader->page_writes_sent = [&running] { running.closing->page_done(); };
+  running.reader->page_still_saving = [&running] { running.closing->page_still_saving(); };
 }
 
 }  // namespace

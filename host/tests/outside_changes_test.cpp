@@ -1,11 +1,18 @@
 // Another program (a sync tool, a second reader on the same drive) changing the reader's
 // store files between the reader's own reads and writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <thread>
 
+#include "commands.h"
 #include "dispatcher.h"
 #include "file_commands.h"
 #include "reader_files.h"
@@ -106,6 +113,72 @@ TEST(OutsideChanges, AChangeLandingJustBeforeTheRenameIsPutBack) {
     EXPECT_EQ(*found, Found("[theirs]"));
     EXPECT_EQ(read_file(notes), "[theirs]");
     EXPECT_FALSE(fs::exists(folder / "notes.part"));
+  }
+}
+
+// Another reader's process holding the folder lock for `held`, as one frozen mid-write does;
+// it lets go when the time is up or when this ends.
+class LockHolder {
+ public:
+  LockHolder(const fs::path& folder, std::chrono::milliseconds held) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("no pipe");
+    child_ = fork();
+    if (child_ == 0) {
+      const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      flock(fd, LOCK_EX);
+      (void)!write(ready[1], "x", 1);
+      std::this_thread::sleep_for(held);
+      _exit(0);
+    }
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]), close(ready[1]);
+  }
+  ~LockHolder() {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+
+ private:
+  pid_t child_;
+};
+
+TEST(OutsideChanges, AWriteGivesUpOnAFolderLockHeldTooLongAndWritesNothing) {
+  using namespace std::chrono_literals;
+  struct LockCase {
+    std::string what;
+    std::chrono::milliseconds held;
+    bool read_first;  // the checked write, else the plain one
+    Json answer;
+    std::string on_disk;
+  };
+  const std::vector<LockCase> cases = {
+      {"held past the wait, a file the reader read", 3000ms, true, {{"busy", true}}, "[theirs]"},
+      {"held past the wait, a file the reader never read", 3000ms, false, {{"busy", true}}, "[theirs]"},
+      {"let go during the wait", 100ms, true, nullptr, "[mine]"},
+  };
+  TempFolder temp;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = temp / std::to_string(++n), notes = write_file(folder / "notes.json", "[theirs]");
+    Reader reader({});
+    reader.folder.with([&](fs::path& in_use) { in_use = folder; });
+    reader.lock_wait = 400ms;
+    if (c.read_first) read_reader_file(reader, "notes.json");
+    const auto asked = std::chrono::steady_clock::now();
+    {
+      const LockHolder other(folder, c.held);
+      const Call call{{{"name", "notes.json"}, {"text", "[mine]"}}, {}};
+      EXPECT_EQ(std::get<Json>(write_file_command(reader, call)), c.answer);
+      if (!c.answer.is_null()) EXPECT_GE(std::chrono::steady_clock::now() - asked, reader.lock_wait);
+      EXPECT_EQ(read_file(notes), c.on_disk);
+      EXPECT_FALSE(fs::exists(folder / "notes.part"));
+    }
+    // Once the other reader is gone, trying again goes through.
+    EXPECT_EQ(write_reader_file(reader, "notes.json", "[again]"), nullptr);
+    EXPECT_EQ(read_file(notes), "[again]");
   }
 }
 

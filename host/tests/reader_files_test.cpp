@@ -22,6 +22,7 @@ TEST(ReaderFileNames, OnlyTheReadersOwnNamesAreAllowed) {
       {"settings.json", true},
       {"notes.json", true},
       {"studies.json", true},
+      {"deleted.json", true},
       {"bibles/kjv.json", true},
       {"bibles/added-eng-2.json", true},
       {"bibles/-.json", true},
@@ -46,11 +47,63 @@ TEST(ReaderFileNames, OnlyTheReadersOwnNamesAreAllowed) {
       {"", false},
       {"other.json", false},
       {"bibles/kjv.json/", false},
+      {"Deleted.json", false},
+      {"notes.sync-conflict-20270104-123456-ABCDEFG.json", false},  // read and removed, never written
   };
   for (const auto& [name, allowed] : cases) EXPECT_EQ(is_reader_file_name(name), allowed) << '"' << name << '"';
   EXPECT_EQ(reader_file_path("/r", "bibles/kjv.json"), fs::path("/r/bibles/kjv.json"));
   EXPECT_EQ(reader_file_path("/r", "notes.json"), fs::path("/r/notes.json"));
   EXPECT_FALSE(reader_file_path("/r", "../notes.json"));
+}
+
+TEST(ReaderFileNames, OnlyTheSyncToolsConflictCopiesOfStoreFilesAreConflictCopies) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"notes.sync-conflict-20270104-123456-ABCDEFG.json", true},
+      {"settings.sync-conflict-20270104-123456-0A1B2C3.json", true},
+      {"deleted.sync-conflict-20270104-123456-ZZZZZZZ.json", true},
+      {"notes (Ann's conflicted copy 2027-01-04).json", true},
+      {"studies (conflicted copy 2027-01-04 123456).json", true},
+      {"notes (Jörg's conflicted copy).json", true},
+      {"notes (Case Conflict).json", true},
+      {"notes (Case Conflict 2).json", true},
+      {"notes (Case Conflict 12).json", true},
+      {"notes-conflict-1.json", true},
+      {"studies-conflict-laptop 2027.json", true},
+      {"notes.json", false},
+      {"bibles/kjv.sync-conflict-20270104-123456-ABCDEFG.json", false},
+      {"Notes.sync-conflict-20270104-123456-ABCDEFG.json", false},
+      {"other.sync-conflict-20270104-123456-ABCDEFG.json", false},
+      {"notes.sync-conflict-2027010-123456-ABCDEFG.json", false},    // seven digits
+      {"notes.sync-conflict-20270104-1234567-ABCDEFG.json", false},  // seven digits
+      {"notes.sync-conflict-20270104-123456-abcdefg.json", false},
+      {"notes.sync-conflict-20270104-123456-ABCDEF.json", false},
+      {"notes.sync-conflict-20270104-123456-ABCDEFGH.json", false},
+      {"notes.sync-conflict-20270104_123456-ABCDEFG.json", false},
+      {"notes.sync-conflict-20270104-123456-ABCDEFG.JSON", false},
+      {"notes.sync-conflict-20270104-123456-ABCDEFG.part", false},
+      {"notes (copy).json", false},
+      {"notes (Conflicted Copy 2027).json", false},
+      {"notes(conflicted copy).json", false},
+      {"notes (conflicted copy.json", false},
+      {"notes (conflicted copy) .json", false},
+      {"notes (Case Conflict ).json", false},
+      {"notes (Case Conflict x).json", false},
+      {"notes (case conflict).json", false},
+      {"notes-conflict-.json", false},
+      {"notes-Conflict-1.json", false},
+      {"notes-conflict-a/b.json", false},
+      {"notes-conflict-a\\b.json", false},
+      {"notes (conflicted copy /x).json", false},
+      {std::string("notes-conflict-a\0b.json", 23), false},
+      {"notes-conflict-\xff.json", false},
+      {" notes-conflict-1.json", false},
+      {"notes-conflict-1.json ", false},
+      {"../notes-conflict-1.json", false},
+      {"notes-conflict-" + std::string(235, 'x') + ".json", true},  // 255 bytes
+      {"notes-conflict-" + std::string(236, 'x') + ".json", false},
+      {"", false},
+  };
+  for (const auto& [name, allowed] : cases) EXPECT_EQ(is_conflict_copy_name(name), allowed) << '"' << name << '"';
 }
 
 TEST(SafeWrite, WritesThroughAPartFileThatIsGoneAfterwards) {
@@ -84,6 +137,20 @@ TEST(SafeWrite, AFailedWriteLeavesTheOldContent) {
   } catch (const CommandError& error) {
     EXPECT_STREQ(error.what(), "No such file or directory (os error 2)");
   }
+}
+
+TEST(ListConflictCopies, KeepsOnlyConflictCopiesThatAreFilesSorted) {
+  TempFolder folder;
+  for (const char* name : {"notes.json", "notes-conflict-b.json", "notes (Case Conflict).json", "other-conflict-1.json",
+                           "notes.part", "settings.sync-conflict-20270104-123456-ABCDEFG.json"})
+    write_file(folder / name, "{}");
+  fs::create_directory(folder / "notes-conflict-folder.json");
+  fs::create_symlink(folder / "notes.json", folder / "studies-conflict-link.json");
+  EXPECT_EQ(
+      list_conflict_copy_names(folder.path),
+      (std::vector<std::string>{"notes (Case Conflict).json", "notes-conflict-b.json",
+                                "settings.sync-conflict-20270104-123456-ABCDEFG.json", "studies-conflict-link.json"}));
+  EXPECT_TRUE(list_conflict_copy_names(folder / "nowhere").empty());
 }
 
 TEST(ListBibles, KeepsOnlyBibleFileNames) {

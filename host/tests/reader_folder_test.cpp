@@ -1,6 +1,9 @@
 #include "reader_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -87,6 +90,7 @@ TEST_F(Folders, FromAMissingFolderBackToTheStandardOne) {
 TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   start();
   write("notes.json", "[1]");
+  write("deleted.json", "{}");
   write("bibles/added-x.json", "{\"x\":1}");
   const fs::path usb = temp / "usb";
   fs::create_directories(usb);
@@ -96,6 +100,7 @@ TEST_F(Folders, ChoosingAnEmptyFolderMovesEverythingIntoItsOwnSubFolder) {
   EXPECT_EQ(change.dump(),
             Json({{"folder", (usb / "Bible Reader").string()}, {"standard", false}, {"kind", "moved"}}).dump());
   EXPECT_EQ(read_file(usb / "Bible Reader" / "notes.json"), "[1]");
+  EXPECT_EQ(read_file(usb / "Bible Reader" / "deleted.json"), "{}");
   EXPECT_EQ(read_file(usb / "Bible Reader" / "bibles" / "added-x.json"), "{\"x\":1}");
   EXPECT_EQ(read_file(record()), (usb / "Bible Reader").string());
   EXPECT_FALSE(fs::exists(standard()));  // emptied, so tidied away
@@ -124,7 +129,7 @@ TEST_F(Folders, MovedFilesAreStillCheckedForChangesFromOutside) {
 }
 
 TEST_F(Folders, AFolderThatHoldsReaderFilesIsTakenUpAsItIs) {
-  for (const std::string held : {"notes.json", "bibles/kjv-1.json"}) {
+  for (const std::string held : {"notes.json", "deleted.json", "bibles/kjv-1.json"}) {
     SCOPED_TRACE(held);
     // Inside the test's own folder: a second TempFolder would have the same path and
     // take the standard folder with it when it goes.
@@ -255,6 +260,30 @@ TEST_F(Folders, FileCommandsCheckNamesAndReportTheSystemsText) {
   EXPECT_EQ(list_bibles(reader), Json::array());
 }
 
+TEST_F(Folders, ConflictCopiesAreListedReadAndRemovedButNeverWrittenOrRemembered) {
+  start();
+  const std::string copy = "notes.sync-conflict-20270104-123456-ABCDEFG.json";
+  write_file(standard() / copy, "[theirs]");
+  write_file(standard() / "notes-conflict-x.json", "[other]");
+  write("deleted.json", "{}");
+  EXPECT_EQ(list_conflicts(reader), Json::array({"notes-conflict-x.json", copy}));
+  EXPECT_EQ(read_reader_file(reader, copy), "[theirs]");
+  write_file(standard() / copy, "[changed]");
+  EXPECT_FALSE(changed_outside(reader, copy));  // never compared with what the reader read
+  try {
+    write(copy, "[mine]");
+    FAIL() << "the write should be refused";
+  } catch (const CommandError& error) {
+    EXPECT_STREQ(error.what(), "That file name is not allowed.");
+  }
+  EXPECT_EQ(read_file(standard() / copy), "[changed]");
+  remove_reader_file(reader, copy);
+  EXPECT_EQ(list_conflicts(reader), Json::array({"notes-conflict-x.json"}));
+  // deleted.json is a store file like the others: a change from outside is seen.
+  write_file(standard() / "deleted.json", "{\"notes\":{}}");
+  EXPECT_TRUE(changed_outside(reader, "deleted.json"));
+}
+
 TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {
   const std::vector<std::tuple<std::string, std::string, std::string>> filters = {
       {"x.biblebackup", "BIBLEBACKUP", "biblebackup"}, {"y.html", "HTML", "html"}, {"plain", "TXT", "txt"}};
@@ -273,20 +302,11 @@ TEST_F(Folders, SaveCopyOffersOneFilterAndWritesOnlyWhenAPlaceIsChosen) {
 
 }  // namespace
 
-TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
-  start();
-  // Megabytes with everything JSON text would escape: quotes, backslashes, controls, non-ASCII.
-  const std::string text = "[{\"text\":\"\\\"J\u00f6b\\\" \\\\ \\n \xC3\xA4 " + std::string(3'000'000, 'x') + "\"}]";
-  write("notes.json", text);
-  MainLoop loop;
-  Dispatcher dispatcher(loop.poster(), 2, 2);
-  add_commands(dispatcher, reader, services, {}, {});
-  Bridge bridge([](std::string_view) -> std::optional<platform::ServedFile> { return std::nullopt; },
-                [&](const std::string& name, Call call, Reply reply) {
-                  dispatcher.dispatch(name, std::move(call), std::move(reply));
-                },
-                loop.poster());
-  const auto ask = [&](const std::string& name, const std::string& command = "read_file", const Json& more = {}) {
+// The commands as the page calls them, over the bridge; answers are the reply texts.
+struct BridgedCommands {
+  BridgedCommands(Reader& reader, FakeServices& services) { add_commands(dispatcher, reader, services, {}, {}); }
+
+  std::string ask(const std::string& name, const std::string& command = "read_file", const Json& more = {}) {
     std::optional<std::string> answer;
     Json args = {{"name", name}};
     if (more.is_object()) args.update(more);
@@ -295,12 +315,32 @@ TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
                     [&](std::string failure) { answer = "failed: " + failure; }});
     loop.pump_until([&] { return answer.has_value(); });
     return *answer;
-  };
-  const auto bytes_of = [&](const std::string& reply) -> std::string {
+  }
+  std::string bytes_of(const std::string& reply) {
     if (reply.substr(0, 10) != "~/~result/") return "not bytes: " + reply.substr(0, 40);
     const auto served = bridge.serve(reply.substr(1));
     return served ? std::string(served->body.begin(), served->body.end()) : "not served";
+  }
+
+  MainLoop loop;
+  Dispatcher dispatcher{loop.poster(), 2, 2};
+  Bridge bridge{[](std::string_view) -> std::optional<platform::ServedFile> { return std::nullopt; },
+                [this](const std::string& name, Call call, Reply reply) {
+                  dispatcher.dispatch(name, std::move(call), std::move(reply));
+                },
+                loop.poster()};
+};
+
+TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
+  start();
+  // Megabytes with everything JSON text would escape: quotes, backslashes, controls, non-ASCII.
+  const std::string text = "[{\"text\":\"\\\"J\u00f6b\\\" \\\\ \\n \xC3\xA4 " + std::string(3'000'000, 'x') + "\"}]";
+  write("notes.json", text);
+  BridgedCommands commands(reader, services);
+  const auto ask = [&](const std::string& name, const std::string& command = "read_file", const Json& more = {}) {
+    return commands.ask(name, command, more);
   };
+  const auto bytes_of = [&](const std::string& reply) { return commands.bytes_of(reply); };
   EXPECT_TRUE(bytes_of(ask("notes.json")) == text);  // byte for byte, unescaped
   EXPECT_EQ(ask("studies.json"), "null");
   EXPECT_EQ(ask("../notes.json"), "failed: That file name is not allowed.");
@@ -312,4 +352,31 @@ TEST_F(Folders, FileTextsGoBackAsBytesOnTheBridgesBinaryPath) {
   EXPECT_EQ(ask("notes.json", "write_file", {{"text", "[1]"}}), "null");
   fs::remove(standard() / "notes.json");
   EXPECT_EQ(ask("notes.json", "write_file", {{"text", "[2]"}}), R"({"outside":null})");
+}
+
+TEST_F(Folders, TheNewerCommandsAnswerThePageAsItExpects) {
+  start();
+  BridgedCommands commands(reader, services);
+  write_file(standard() / "notes-conflict-1.json", "[c]");
+  EXPECT_EQ(commands.ask("", "list_conflicts"), R"(["notes-conflict-1.json"])");
+  EXPECT_EQ(commands.bytes_of(commands.ask("notes-conflict-1.json")), "[c]");
+  EXPECT_EQ(commands.ask("notes-conflict-1.json", "write_file", {{"text", "[]"}}),
+            "failed: That file name is not allowed.");
+  EXPECT_EQ(commands.ask("notes-conflict-1.json", "remove_file"), "null");
+  EXPECT_EQ(commands.ask("", "list_conflicts"), "[]");
+
+  // Another reader holding the folder lock: the write is neither done nor a failure.
+  reader.lock_wait = std::chrono::milliseconds(50);
+  const int other = open(standard().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_EQ(commands.ask("settings.json", "write_file", {{"text", "{}"}}), R"({"busy":true})");
+  close(other);
+  EXPECT_EQ(commands.ask("settings.json", "write_file", {{"text", "{}"}}), "null");
+
+  std::vector<std::string> told;
+  reader.page_still_saving = [&] { told.push_back("still saving"); };
+  reader.page_writes_sent = [&] { told.push_back("may close"); };
+  EXPECT_EQ(commands.ask("", "still_saving"), "null");
+  EXPECT_EQ(commands.ask("", "may_close"), "null");
+  EXPECT_EQ(told, (std::vector<std::string>{"still saving", "may close"}));
 }

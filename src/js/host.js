@@ -22,11 +22,14 @@ const windows = {
   // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
   read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
   // Refused because another program changed the file: { outside: its text, or null when gone }.
+  // { busy: true } when another reader kept the folder locked and nothing was written: the
+  // change is still the page's to write again.
   write: (name, text) => bridge.invoke('write_file', { name, text })
     .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
-  // Sync tools' conflict copies of the store files, by name.
+  // The sync tools' conflict copies of the store files, as names, sorted: each may be read
+  // and removed, never written.
   conflicts: () => bridge.invoke('list_conflicts'),
   saveCopy: (name, text) => bridge.invoke('save_copy', { name, text }),
   openFolder: () => bridge.invoke('open_folder'),
@@ -40,11 +43,31 @@ const windows = {
   onSharedFile: (action) => {
     bridge.listen('shared-file', (event) => action(event.payload));
   },
-  // The window is closing: it waits until `finish` has settled, but not for long.
-  onClosing: (finish) => {
-    bridge.listen('closing', () => finish().finally(() => bridge.invoke('may_close')));
+  // The reader asked the window to close. `closing` is
+  //   { pending: () => boolean, finish: () => Promise, again: () => void }
+  // pending(): true while writes are queued or under way. The host is then told at once that
+  //   the page is still saving, and keeps the window open for as long as that takes.
+  // finish(): sends them all; once it settles, the window closes.
+  // again(): the reader asked to close once more while writes were still pending: the page
+  //   asks whether to close anyway (host.closeNow()) or to wait (nothing to do).
+  // A plain function is `finish` with nothing ever pending: the window then waits for it a
+  // few seconds at most, and closes at once at a second request.
+  onClosing: (closing) => {
+    const { pending = () => false, finish, again = () => {} } =
+      typeof closing === 'function' ? { finish: closing } : closing;
+    const close = () => bridge.invoke('may_close');
+    let finishing = null;
+    bridge.listen('closing', (event) => {
+      const saving = pending();
+      if (saving) bridge.invoke('still_saving');
+      finishing ??= Promise.resolve().then(finish).then(close, close);
+      if (saving && event.payload?.again) again();
+    });
   },
-  // Another program changed a store file in the reader folder.
+  // Closes the window now, whatever writes are still pending.
+  closeNow: () => bridge.invoke('may_close'),
+  // Another program changed a store file in the reader folder, or a sync tool made or
+  // changed a conflict copy of one.
   onFileChanged: (action) => {
     bridge.listen('file-changed', (event) => action(event.payload.name));
   },
@@ -106,7 +129,7 @@ const browser = {
   remove: (name) => run('readwrite', (files) => files.delete(name)).then(() => null),
   bibles: () =>
     run('readonly', (files) => files.getAllKeys()).then((keys) => keys.filter((key) => key.startsWith('bibles/'))),
-  conflicts: () => Promise.resolve([]),
+  conflicts: () => Promise.resolve([]), // no sync tool writes the browser's own storage
   saveCopy: saveInBrowser,
   openFolder: onlyInApp,
   chooseFolder: onlyInApp,
@@ -118,7 +141,8 @@ const browser = {
   installUpdate: onlyInApp,
   onSharedFile: () => {},
   onFileChanged: () => {},
-  onClosing: () => {},
+  onClosing: () => {}, // a browser tab closes without asking the page
+  closeNow: () => Promise.resolve(null),
 };
 
 export const host = bridge ? windows : browser;

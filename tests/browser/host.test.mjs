@@ -23,6 +23,7 @@ test('the preview reports itself as a web browser', async () => {
     folder: 'This web browser', standard: true, missing: false, version: 'preview', updates: false, opened: [],
   });
   assert.equal(await withHost((host) => host.checkUpdate()), null);
+  assert.deepEqual(await withHost((host) => host.conflicts()), []);
 });
 
 test('files are written, read, replaced and removed in IndexedDB', async () => {

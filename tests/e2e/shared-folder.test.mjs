@@ -99,3 +99,22 @@ test('two readers on one folder, on two desktops, adding notes in turn keep ever
     for (const { data } of [first, second]) await rm(data, { recursive: true, force: true });
   }
 });
+
+test('after the reader folder was renamed away and back, the first change from outside shows, and conflict copies are told of', async () => {
+  const { env, folder, data } = await ownData();
+  const reader = await startReader(binary, { env });
+  try {
+    await reader.waitForPage();
+    await reader.script('globalThis.told = []; velmoraHost.listen("file-changed", (event) => told.push(event.payload.name))');
+    await rename(folder, `${folder}-away`);
+    await rename(`${folder}-away`, folder);
+    await writeFromOutside(folder, 'notes.json', JSON.stringify([note('after-rename', '3', 'blue')]));
+    await reader.waitFor(colorIs('3', 'blue'), 'the change made after the folder came back');
+    const copy = 'notes (conflicted copy 2027-01-04 123456).json';
+    await writeFile(path.join(folder, copy), '[]');
+    await reader.waitFor(`return told.includes(${JSON.stringify(copy)})`, 'the conflict copy told of');
+  } finally {
+    await reader.quit();
+    await rm(data, { recursive: true, force: true });
+  }
+});

@@ -1,6 +1,7 @@
 // Whole-file reads and writes; failures are std::system_error with the system's code.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -41,12 +42,22 @@ Swap swap_files(const std::filesystem::path& a, const std::filesystem::path& b);
 // cannot tell in one step, a plain rename.
 bool rename_into_empty_place(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// How long a write waits for another reader's turn on the folder: far longer than any sound
+// write takes, so only a reader that froze (or a drive that hangs) while holding it is given up on.
+inline constexpr std::chrono::milliseconds folder_lock_wait{4000};
+
+// The folder lock could not be had within the wait; nothing was written.
+class FolderBusy : public std::runtime_error {
+ public:
+  FolderBusy();
+};
+
 // Held while a file in `folder` is checked, written and renamed into place, so readers on
-// one machine sharing the folder take turns. Where the file system has no locks (some
-// network drives), nothing is held.
+// one machine sharing the folder take turns. Throws FolderBusy when another holds it for
+// longer than `wait`. Where the file system has no locks (some network drives), nothing is held.
 class FolderLock {
  public:
-  explicit FolderLock(const std::filesystem::path& folder);
+  explicit FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait = folder_lock_wait);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

@@ -115,8 +115,11 @@ class Desktop : public Services {
   // throws std::runtime_error when it cannot.
   virtual Window& open_window(const WindowSettings& settings, PageHost& host) = 0;
   // Watches `folder` in place of any folder watched before, and calls `changed` on the main
-  // thread with the name of each file in it that changed; may be called from any thread.
-  virtual void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string& name)> changed) = 0;
+  // thread with the name of each file in it that changed, and `back` when the folder is back
+  // after it was gone or replaced (what changed meanwhile was not reported); may be called
+  // from any thread.
+  virtual void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string& name)> changed,
+                            std::function<void()> back) = 0;
   // Takes the single-instance lock for `application_id` (a later launch hands its
   // arguments over and ends), then runs the event loop until the window closes.
   virtual int run(std::string_view application_id, int argc, char** argv, Lifecycle lifecycle) = 0;

@@ -64,10 +64,11 @@ class GtkDesktop final : public Desktop {
     return *window_;
   }
 
-  void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string&)> changed) override {
-    run_on_main([this, folder, changed = std::move(changed)]() mutable {
+  void watch_folder(const std::filesystem::path& folder, std::function<void(const std::string&)> changed,
+                    std::function<void()> back) override {
+    run_on_main([this, folder, changed = std::move(changed), back = std::move(back)]() mutable {
       watch_.reset();  // the old folder first, so its last reports are not mixed in
-      watch_ = std::make_unique<gio::FolderWatch>(folder, std::move(changed));
+      watch_ = std::make_unique<gio::FolderWatch>(folder, std::move(changed), std::move(back));
     });
   }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 namespace velmora::platform {
 namespace {
@@ -117,11 +118,26 @@ bool rename_into_empty_place(const std::filesystem::path& from, const std::files
   return true;
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder)
+FolderBusy::FolderBusy()
+    : std::runtime_error("Another program is writing in the reader folder; try again in a moment.") {}
+
+// Asked again and again without blocking, since a blocking flock cannot be given a time limit.
+FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds wait)
     : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   // A folder that cannot be opened fails the write itself, with the reason.
   if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  constexpr std::chrono::milliseconds step{20};
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK) return;  // no locks on this file system: nothing is held
+    if (std::chrono::steady_clock::now() >= until) {
+      ::close(fd_);
+      throw FolderBusy();
+    }
+    std::this_thread::sleep_for(step);
   }
 }
 
