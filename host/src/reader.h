@@ -1,4 +1,4 @@
-// The state every command shares: three fields, each behind its own lock.
+// The state every command shares: each field that commands change behind its own lock.
 #pragma once
 
 #include <chrono>

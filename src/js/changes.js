@@ -1,6 +1,6 @@
-// Every change of the reader's settings and notes or of the Bibles draws the chapter and the
-// open panel again. A move that draws the chapter itself (with the verse to show) holds that
-// off while it saves.
+// Hears every change of the store and of the Bibles for the wiring, which draws the chapter and
+// the open panel again. A move that draws the chapter itself (with the verse to show) holds
+// that off while it saves.
 import { store } from './store.js';
 import { library } from './library.js';
 

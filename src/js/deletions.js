@@ -2,7 +2,7 @@
 // that a deletion travels with the folder: a copy of notes.json from before it, brought back
 // by a sync tool, does not bring the note back, and a note only missing from a copy is not
 // taken for deleted.
-import { changed, keepFile, queueWrite } from './store-files.js';
+import { keepFile, queueWrite } from './store-files.js';
 import { deletionsShape } from './stored-shapes.js';
 import { mergeDeletions } from './merge.js';
 import { now } from './record-stamps.js';
@@ -16,7 +16,6 @@ export const onDeletions = (prune) => { pruners.push(prune); };
 export function recordDeletion(kind, id) {
   deleted[kind] = { ...deleted[kind], [id]: now() };
   queueWrite('deleted.json');
-  changed('deleted');
 }
 
 export function replaceDeletions(values) {
@@ -27,11 +26,10 @@ export function replaceDeletions(values) {
 keepFile('deleted.json', {
   fits: deletionsShape,
   text: () => JSON.stringify(mergeDeletions(deleted, {})),
+  // What the reader sees changes only through the notes and studies pruned, which say so.
   merge(copy) {
-    const merged = mergeDeletions(deleted, copy);
-    if (JSON.stringify(merged) === JSON.stringify(mergeDeletions(deleted, {}))) return false;
-    replaceDeletions(merged);
+    replaceDeletions(mergeDeletions(deleted, copy));
     for (const prune of pruners) prune();
-    return true;
+    return false;
   },
 });

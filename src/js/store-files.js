@@ -8,8 +8,8 @@ import { afterPaint } from './dom.js';
 import { parseStored } from './stored-shapes.js';
 
 // Raises "change" after every change, its detail naming what changed: { what: 'settings' },
-// { what: 'notes' }, { what: 'studies' } or { what: 'deleted' }, with `outside` true when
-// another program made the change and it was merged in.
+// { what: 'notes' } or { what: 'studies' }, with `outside` true when another program made
+// the change and it was merged in.
 export const store = new EventTarget();
 export const changed = (what, outside = false) => store.dispatchEvent(new CustomEvent('change', { detail: { what, outside } }));
 const changedFile = (name, outside) => changed(name.replace('.json', ''), outside);
@@ -77,9 +77,10 @@ async function writeStored(name, tries = 0) {
   const text = kinds.get(name).text();
   const answer = await host.write(name, text);
   if (answer?.busy) {
+    // Every write would wait the same, so the queue waits too, and closing waits with it.
     trouble.say('Your changes are not saved yet: another program is holding the reader folder. They are saved as soon as it lets go.');
-    setTimeout(() => queueWrite(name), BUSY_PAUSE);
-    return false;
+    await pause(BUSY_PAUSE);
+    return writeStored(name, tries);
   }
   if (answer?.outside === undefined) {
     seen.set(name, text);
