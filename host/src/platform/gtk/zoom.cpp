@@ -6,11 +6,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <optional>
-
-#include "reader_files.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -50,47 +49,64 @@ void keep_zoom(const std::string& file, double level) {
   g_autofree char* text = g_key_file_to_data(kept, &length, nullptr);
   g_autofree char* folder = g_path_get_dirname(file.c_str());
   g_mkdir_with_parents(folder, 0700);
-  try {
-    safe_write(file, {text, length});
-  } catch (const CommandError&) {
-    // Only the zoom of the next start is lost; the window has it already.
-  }
+  // Written whole beside the file, flushed and renamed over it. A failure loses only the
+  // zoom of the next start; the window has it already.
+  g_file_set_contents_full(file.c_str(), text, static_cast<gssize>(length),
+                           static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+                           0600, nullptr);
 }
 
 struct ZoomKeeper::Waiting {
   const std::string file;
   std::mutex mutex;
+  std::condition_variable wake;
   std::optional<double> level;  // given, and not yet taken by a write
+  bool writing = false;
+  bool ending = false;
 };
 
-ZoomKeeper::ZoomKeeper(std::string file)
-    : waiting_(std::make_shared<Waiting>(std::move(file))), writer_(std::make_unique<WorkerPool>(1)) {}
+ZoomKeeper::ZoomKeeper(std::string file) : waiting_(std::make_shared<Waiting>(std::move(file))) {
+  writer_ = std::thread([waiting = waiting_] {
+    std::unique_lock lock(waiting->mutex);
+    for (;;) {
+      waiting->wake.wait(lock, [&] { return waiting->level || waiting->ending; });
+      if (!waiting->level) return;
+      const double level = *waiting->level;
+      waiting->level.reset();
+      waiting->writing = true;
+      lock.unlock();
+      keep_zoom(waiting->file, level);
+      lock.lock();
+      waiting->writing = false;
+      waiting->wake.notify_all();
+    }
+  });
+}
 
 ZoomKeeper::~ZoomKeeper() {
+  std::unique_lock lock(waiting_->mutex);
+  waiting_->ending = true;
+  waiting_->wake.notify_all();
+  const bool written =
+      waiting_->wake.wait_for(lock, write_grace, [&] { return !waiting_->level && !waiting_->writing; });
+  lock.unlock();
   // A write stuck on the disk must not keep the closed reader from ending: its thread is
   // then left for the process's end to stop.
-  if (!writer_->finish_within(write_grace)) static_cast<void>(writer_.release());
+  if (written)
+    writer_.join();
+  else
+    writer_.detach();
 }
 
 const std::string& ZoomKeeper::file() const { return waiting_->file; }
 
-// A level already waiting has a write queued for it, which will take this one instead.
+// Only the latest level waiting is written: levels that come while a write runs replace it.
 void ZoomKeeper::keep(double level) {
   {
     std::lock_guard lock(waiting_->mutex);
-    const bool queued = waiting_->level.has_value();
     waiting_->level = level;
-    if (queued) return;
   }
-  writer_->submit([waiting = waiting_] {
-    double level;
-    {
-      std::lock_guard lock(waiting->mutex);
-      level = *waiting->level;
-      waiting->level.reset();
-    }
-    keep_zoom(waiting->file, level);
-  });
+  waiting_->wake.notify_one();
 }
 
 }  // namespace velmora::platform::gtk

@@ -3,8 +3,7 @@
 
 #include <memory>
 #include <string>
-
-#include "worker_pool.h"
+#include <thread>
 
 namespace velmora::platform::gtk {
 
@@ -32,8 +31,8 @@ class ZoomKeeper {
 
  private:
   struct Waiting;
-  std::shared_ptr<Waiting> waiting_;  // shared with the writes queued
-  std::unique_ptr<WorkerPool> writer_;
+  std::shared_ptr<Waiting> waiting_;  // shared with the writer, which may outlive the keeper
+  std::thread writer_;
 };
 
 }  // namespace velmora::platform::gtk
