@@ -3,6 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile, readFile, rename, rm } from 'node:fs/promises';
+import { watch as fsWatch } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 import path from 'node:path';
 import { startReader } from '../support/webdriver.mjs';
 import { ownData, secondDesktop, highlight, notesOnDisk } from '../support/readers.mjs';
@@ -72,7 +74,8 @@ test('a change made elsewhere while the reader only reads shows in the chapter a
   }
 });
 
-test('two readers on one folder, on two desktops, adding notes in turn keep every note', async () => {
+// Two readers on one folder, each on a desktop of its own, for `use(readers, folder)`.
+async function twoReaders(use) {
   const first = await ownData();
   const desktop = await secondDesktop();
   const second = await ownData(desktop.env);
@@ -84,21 +87,40 @@ test('two readers on one folder, on two desktops, adding notes in turn keep ever
     await readers[0].waitForPage();
     readers.push(await startReader(binary, { env: second.env }));
     await readers[1].waitForPage();
-    const colors = ['green', 'blue', 'yellow', 'pink', 'orange', 'purple'];
-    for (const [i, color] of colors.entries()) await highlight(readers[i % 2], String(i + 1), color);
-    const kept = await waitForNotes(first.folder, colors.map((_, i) => String(i + 1)));
-    assert.equal(kept.length, colors.length);
-    for (const reader of readers) {
-      for (const [i, color] of colors.entries()) {
-        await reader.waitFor(colorIs(i + 1, color), `verse ${i + 1} in each window`);
-      }
-    }
+    await use(readers, first.folder);
   } finally {
     await Promise.all(readers.map((reader) => reader.quit()));
     await desktop.close();
     for (const { data } of [first, second]) await rm(data, { recursive: true, force: true });
   }
-});
+}
+
+test('two readers on one folder, on two desktops, adding notes in turn keep every note', () => twoReaders(async (readers, folder) => {
+  const colors = ['green', 'blue', 'yellow', 'pink', 'orange', 'purple'];
+  for (const [i, color] of colors.entries()) await highlight(readers[i % 2], String(i + 1), color);
+  const kept = await waitForNotes(folder, colors.map((_, i) => String(i + 1)));
+  assert.equal(kept.length, colors.length);
+  for (const reader of readers) {
+    for (const [i, color] of colors.entries()) {
+      await reader.waitFor(colorIs(i + 1, color), `verse ${i + 1} in each window`);
+    }
+  }
+}));
+
+test('two readers on one folder settle after one edits a note the other made: no more writes', () => twoReaders(async ([a, b], folder) => {
+  await highlight(a, '1', 'green');
+  await highlight(a, '2', 'blue');
+  await b.waitFor(colorIs('2', 'blue'), 'both notes in the second window');
+  await highlight(b, '1', 'pink'); // the edited note goes last in the list
+  await a.waitFor(colorIs('1', 'pink'), 'the edit in the first window');
+  await sleep(2000);
+  let writes = 0;
+  const watch = fsWatch(folder, (event, name) => { if (name === 'notes.json') writes += 1; });
+  await sleep(5000);
+  watch.close();
+  assert.equal(writes, 0, 'notes.json was written again and again');
+  assert.deepEqual((await notesOnDisk(folder)).map((note) => note.color), ['blue', 'pink']);
+}));
 
 test('after the reader folder was renamed away and back, the first change from outside shows, and conflict copies are told of', async () => {
   const { env, folder, data } = await ownData();
