@@ -62,8 +62,9 @@ TEST_F(Downloads, FileCommandsAreAnsweredWhileDownloadsStallAndClosingStopsThemA
   std::vector<Answer*> downloads;
   for (int i = 0; i < 4; ++i) downloads.push_back(&ask("download_bible", {{"id", "stall-" + std::to_string(i)}}));
   Answer& written = ask("write_file", {{"name", "notes.json"}, {"text", "[1]"}});
+  loop.pump_until([&] { return written.given(); });  // commands run side by side: the read after it
   Answer& read = ask("read_file", {{"name", "notes.json"}});
-  loop.pump_until([&] { return written.given() && read.given(); });
+  loop.pump_until([&] { return read.given(); });
   EXPECT_FALSE(written.failure);
   EXPECT_EQ(read.result, Result(Bytes{'[', '1', ']'}));
   for (const Answer* download : downloads) EXPECT_FALSE(download->given());
