@@ -1,6 +1,7 @@
 // The way back: the places the reader jumped from (a search hit, a typed reference, the picker,
-// a study's passage, a cross reference), each with the verse that was open and where the page
-// was scrolled, and the places gone back from. Kept in memory while the reader runs.
+// a study's passage, a note in the notes panel, a cross reference through `visit`), each with
+// the verse that was open and where the page was scrolled, and the places gone back from. Kept
+// in memory while the reader runs.
 import { $ } from './dom.js';
 import { settings } from './store.js';
 import { verseNode } from './verses.js';
