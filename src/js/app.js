@@ -12,7 +12,8 @@ import { drawKeepingTools, openTools } from './verse-tools.js';
 import { takeVersePresses } from './verse-presses.js';
 import { rebuildOnChange, rebuildOpenPanel, showPanel } from './panel-frame.js';
 import { takeBarPresses } from './bar.js';
-import { onKey } from './keys.js';
+import { onKey, onMouseButton } from './keys.js';
+import { visit } from './history.js';
 import { drawingItself, followChanges } from './changes.js';
 import { begin } from './start.js';
 
@@ -27,7 +28,7 @@ Object.assign(ui, {
   missing,
   bookName,
   passage,
-  go,
+  go: visit, // a panel's hit, note or passage, or a cross reference, is a step in the history
   refresh,
   showPanel,
   rebuildOnChange,
@@ -47,6 +48,7 @@ function takePresses() {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }
   document.addEventListener('keydown', onKey);
+  for (const type of ['mouseup', 'auxclick']) document.addEventListener(type, onMouseButton);
   followSystemLook();
 }
 

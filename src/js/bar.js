@@ -1,5 +1,5 @@
-// The bar: the chapter steps, the book and chapter picker, the search box, the panel buttons and
-// the Bible file chooser.
+// The bar: back and forward, the chapter steps, the book and chapter picker, the search box, the
+// panel buttons and the Bible file chooser.
 import { $, el, icon, button, say } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
@@ -10,7 +10,8 @@ import { openSettings, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';
 import { openNotes } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
-import { go, stepChapter } from './reading-page.js';
+import { stepChapter } from './reading-page.js';
+import { step, visit } from './history.js';
 import { closePanel, togglePanel } from './panel-frame.js';
 
 // The picker of a book of the main Bible, or of a chapter of the book `code`.
@@ -27,7 +28,7 @@ function openPicker(code) {
         onclick: () => {
           if (b.chapters.length === 1) {
             dialog.close();
-            go({ book: b.code, chapter: 1 });
+            visit({ book: b.code, chapter: 1 });
           } else {
             openPicker(b.code);
           }
@@ -44,7 +45,7 @@ function openPicker(code) {
         el('button', {
           class: 'btn', type: 'button', id: `cta-picker-chapter-${i + 1}`,
           'aria-pressed': String(book.code === settings.at.book && i + 1 === settings.at.chapter),
-          onclick: () => { dialog.close(); go({ book: book.code, chapter: i + 1 }); },
+          onclick: () => { dialog.close(); visit({ book: book.code, chapter: i + 1 }); },
         }, String(i + 1))))));
   }
   if (!dialog.open) dialog.showModal();
@@ -68,8 +69,17 @@ async function addBible(input) {
   input.value = '';
 }
 
+// A step back or forward from its button; at the end of the way the focus goes to the other one.
+function stepFrom(by) {
+  step(by);
+  const [pressed, other] = by < 0 ? ['cta-bar-back', 'cta-bar-forward'] : ['cta-bar-forward', 'cta-bar-back'];
+  if ($(pressed).disabled) $(other).focus();
+}
+
 // The bar, the panel's close button, the search box and the Bible file chooser.
 export function takeBarPresses() {
+  $('cta-bar-back').addEventListener('click', () => stepFrom(-1));
+  $('cta-bar-forward').addEventListener('click', () => stepFrom(1));
   $('cta-bar-previous').addEventListener('click', () => stepChapter(-1));
   $('cta-bar-next').addEventListener('click', () => stepChapter(1));
   $('cta-bar-place').addEventListener('click', () => openPicker());
@@ -84,7 +94,7 @@ export function takeBarPresses() {
   $('search').addEventListener('submit', (event) => {
     event.preventDefault();
     const place = findReference($('query').value, ui.bibles());
-    if (place) go(place);
+    if (place) visit(place);
     else openSearch({ focusHit: true });
   });
   $('cta-search-options').addEventListener('click', () => openSearch());

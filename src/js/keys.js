@@ -1,14 +1,22 @@
 // The page's own keys, taken wherever the focus is but in a dialog: Escape closes the verse tools
-// or the panel, Ctrl+F goes to the search box, F6 to the next region, the arrows to the next chapter.
+// or the panel, Ctrl+F goes to the search box, F6 to the next region, the arrows to the next
+// chapter, Alt+Left and Alt+Right (and the mouse's back and forward buttons) back and forward.
 import { $ } from './dom.js';
 import { stepChapter } from './reading-page.js';
+import { step } from './history.js';
 import { closeToVerse, toolsOpenOn } from './verse-tools.js';
 import { closePanel, nextRegion, shownPanel } from './panel-frame.js';
 
 const page = $('page');
 
 export function onKey(event) {
+  const backOrForward = event.altKey && !event.ctrlKey && !event.shiftKey && (event.key === 'ArrowLeft' || event.key === 'ArrowRight');
+  if (backOrForward) event.preventDefault(); // the web view's own way back would leave the page
   if (document.querySelector('dialog[open]')) return;
+  if (backOrForward) {
+    step(event.key === 'ArrowLeft' ? -1 : 1);
+    return;
+  }
   if (event.key === 'Escape') {
     if (toolsOpenOn()) {
       closeToVerse();
@@ -28,3 +36,9 @@ export function onKey(event) {
   }
 }
 
+// The mouse's back (button 3) and forward (4) buttons; the browser's own navigation is kept off.
+export function onMouseButton(event) {
+  if (event.button !== 3 && event.button !== 4) return;
+  event.preventDefault();
+  if (event.type === 'mouseup' && !document.querySelector('dialog[open]')) step(event.button === 3 ? -1 : 1);
+}

@@ -238,10 +238,11 @@ export function stepChapter(by) {
   if (to) go(to);
 }
 
-export function go(to, { keepPanel = false } = {}) {
+// `keepFocus`: the focus stays on what went there (the bar's back button pressed again and again).
+export function go(to, { keepPanel = false, keepFocus = false } = {}) {
   drawingItself(() => settings.save({ at: { book: to.book, chapter: to.chapter } }));
   render({ show: to.from ? { ...to, to: to.to ?? to.from } : undefined });
   if (keepPanel) return;
   if (shownPanel() === 'settings') openSettings(); // its audio link follows the chapter
-  if (!to.from) page.focus({ preventScroll: true });
+  if (!to.from && !keepFocus) page.focus({ preventScroll: true });
 }

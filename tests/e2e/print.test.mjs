@@ -60,7 +60,7 @@ const SETTINGS = { colors: [], main: 'nya', second: 'kjv', compare: true, notes:
   font: 'serif', theme: 'light', lines: false, at: { book: 'GEN', chapter: 1 } };
 
 // Window points of the default window (1200 × 820) and the colours that show a view is up.
-const STUDIES_BUTTON = [987, 29];
+const STUDIES_BUTTON = [1110, 29];
 const PANEL = [[1014, 749], '#F3F6F7'];
 const FIRST_STUDY = [933, 278];
 const START_BUTTON = [[875, 336], '#0F5C73'];

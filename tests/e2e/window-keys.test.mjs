@@ -67,3 +67,21 @@ test('Ctrl with + / − / 0 and Ctrl+wheel zoom the page, and the zoom is kept f
   press('ctrl+0');
   await zoomBecomes(1, unzoomed, 'Ctrl+0 after a new start');
 });
+
+test('Alt+Left and Alt+Right go back and forward in the page, which the web view keeps', async () => {
+  const place = () => reader.script('return document.getElementById("place").textContent');
+  const isAt = (text, what) => reader.waitFor(`return document.getElementById("place").textContent === ${JSON.stringify(text)}`, what);
+  const [start, address] = [await place(), await reader.script('return location.href')];
+  await reader.script('const query = document.getElementById("query"); query.value = "John 3:16"; query.form.requestSubmit();');
+  await reader.waitFor(`return document.getElementById("place").textContent !== ${JSON.stringify(start)}`, 'the typed reference');
+  const john = await place();
+  press('alt+Left');
+  await isAt(start, 'the place before');
+  press('alt+Right');
+  await isAt(john, 'the reference again');
+  press('alt+Left');
+  await isAt(start, 'back again');
+  await sleep(300); // the web view's own way back, had it taken the key, would have left by now
+  assert.equal(await reader.script('return location.href'), address);
+  assert.equal(await place(), start);
+});
