@@ -4,6 +4,7 @@
 // then nothing is written again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFile, readdir, rm } from 'node:fs/promises';
 import { setTimeout as sleep } from 'node:timers/promises';
 import path from 'node:path';
@@ -12,6 +13,7 @@ import { ownData, secondDesktop } from '../support/readers.mjs';
 import { startSyncedFolders } from '../support/syncthing.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+const closer = path.resolve('tests/support/close-window.py');
 
 let pair;
 let desktop;
@@ -21,6 +23,25 @@ async function open(side) {
   const reader = await startReader(binary, { env: sides[side].env });
   await reader.waitForPage();
   sides[side].reader = reader;
+}
+
+// Closes a side's window as its reader would, on that side's own desktop: the reader sends
+// what it still has to write first.
+async function closeWindow(side) {
+  const { env } = sides[side];
+  const find = () => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velmora Bible Reader$'], { env, encoding: 'utf8' })
+    .trim().split('\n')[0];
+  execFileSync(closer, [find()], { env });
+  for (let tries = 0; tries < 150; tries += 1) {
+    try {
+      find();
+    } catch {
+      break; // no window left
+    }
+    await sleep(100);
+  }
+  await sides[side].reader.quit();
+  sides[side].reader = null;
 }
 
 before(async () => {
@@ -102,8 +123,7 @@ test('one computer offline while both make notes, then back', async () => {
 test('offline, that reader closed, the other making notes meanwhile, back online and opened again', async () => {
   await pair.stop('b');
   await Promise.all([write('a', 'a, b offline'), write('b', 'b, offline')]);
-  await sides.b.reader.quit();
-  sides.b.reader = null;
+  await closeWindow('b');
   await pair.start('b');
   for (const text of ['a, b closed 1', 'a, b closed 2']) await write('a', text);
   made.push('a, b offline', 'b, offline', 'a, b closed 1', 'a, b closed 2');
