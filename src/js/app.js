@@ -1,6 +1,7 @@
 // The reading page's wiring: what the panels reach of it, the presses each control takes and
 // the drawing again after each change; then it starts. Tests and benchmarks drive the page
 // through the moves it exports.
+import { host } from './host.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings } from './store.js';
@@ -12,7 +13,7 @@ import { drawKeepingTools, openTools } from './verse-tools.js';
 import { takeVersePresses } from './verse-presses.js';
 import { rebuildOnChange, rebuildOpenPanel, showPanel } from './panel-frame.js';
 import { takeBarPresses } from './bar.js';
-import { onKey, onMouseButton } from './keys.js';
+import { onKey, onMouseButton, stepOutsideDialogs } from './keys.js';
 import { visit } from './history.js';
 import { drawingItself, followChanges } from './changes.js';
 import { begin } from './start.js';
@@ -49,6 +50,7 @@ function takePresses() {
   }
   document.addEventListener('keydown', onKey);
   for (const type of ['mouseup', 'auxclick']) document.addEventListener(type, onMouseButton);
+  host.onHistoryStep(stepOutsideDialogs);
   followSystemLook();
 }
 

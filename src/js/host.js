@@ -71,6 +71,10 @@ const windows = {
   onFileChanged: (action) => {
     bridge.listen('file-changed', (event) => action(event.payload.name));
   },
+  // The mouse's back (-1) or forward (1) button was pressed over the page.
+  onHistoryStep: (action) => {
+    bridge.listen('history-step', (event) => action(event.payload.by));
+  },
 };
 
 // Opens "reader-files", runs one request in one transaction and closes the database again.
@@ -141,6 +145,7 @@ const browser = {
   installUpdate: onlyInApp,
   onSharedFile: () => {},
   onFileChanged: () => {},
+  onHistoryStep: () => {}, // a browser reports the buttons to the page itself
   onClosing: () => {}, // a browser tab closes without asking the page
   closeNow: () => Promise.resolve(null),
 };

@@ -36,9 +36,15 @@ export function onKey(event) {
   }
 }
 
-// The mouse's back (button 3) and forward (4) buttons; the browser's own navigation is kept off.
+// Back (-1) or forward (1) in the history, though not behind an open dialog.
+export function stepOutsideDialogs(by) {
+  if (!document.querySelector('dialog[open]')) step(by);
+}
+
+// The mouse's back (button 3) and forward (4) buttons as a browser reports them; the browser's
+// own navigation is kept off. The reader's window reports them itself (host.onHistoryStep).
 export function onMouseButton(event) {
   if (event.button !== 3 && event.button !== 4) return;
   event.preventDefault();
-  if (event.type === 'mouseup' && !document.querySelector('dialog[open]')) step(event.button === 3 ? -1 : 1);
+  if (event.type === 'mouseup') stepOutsideDialogs(event.button === 3 ? -1 : 1);
 }

@@ -84,4 +84,11 @@ test('Alt+Left and Alt+Right go back and forward in the page, which the web view
   await sleep(300); // the web view's own way back, had it taken the key, would have left by now
   assert.equal(await reader.script('return location.href'), address);
   assert.equal(await place(), start);
+  // The mouse's forward (9) and back (8) buttons over the page.
+  const side = (button) => execFileSync('xdotool', ['mousemove', '--window', reader.window(), '600', '400', 'click', button]);
+  side('9');
+  await isAt(john, 'forward by the mouse');
+  side('8');
+  await isAt(start, 'back by the mouse');
+  assert.equal(await reader.script('return location.href'), address);
 });

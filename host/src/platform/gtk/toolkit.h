@@ -42,5 +42,10 @@ void watch_keys(GtkWindow* window, KeyWatcher watcher);
 // Whole wheel steps (up negative) turned with Ctrl held over `widget`, which then does not scroll.
 using WheelWatcher = std::function<void(int steps)>;
 void watch_ctrl_wheel(GtkWidget* widget, WheelWatcher watcher);
+// The mouse's back (-1) and forward (1) buttons pressed over `widget`, which does not see them.
+using SideButtonWatcher = std::function<void(int by)>;
+// X and Wayland number the mouse's back and forward buttons 8 and 9.
+inline int side_button_step(unsigned button) { return button == 8 ? -1 : button == 9 ? 1 : 0; }
+void watch_side_buttons(GtkWidget* widget, SideButtonWatcher watcher);
 
 }  // namespace velmora::platform::gtk

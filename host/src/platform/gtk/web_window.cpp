@@ -149,6 +149,8 @@ WebKitWebView* WebWindow::build(bool automation) {
   watch_close_request(window_, [this] { return host_.close_requested(); });
   watch_keys(window_, [this](guint keyval, GdkModifierType modifiers) { return on_key(keyval, modifiers); });
   watch_ctrl_wheel(GTK_WIDGET(view_), [this](int steps) { zoom(-steps); });
+  // WebKit hands these buttons to the page as button 0, so the page could not tell them apart.
+  watch_side_buttons(GTK_WIDGET(view_), [this](int by) { emit("history-step", by < 0 ? R"({"by":-1})" : R"({"by":1})"); });
   webkit_web_view_set_zoom_level(view_, read_zoom(zoom_.file()));
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWindow*, gpointer self) {
                      auto* me = static_cast<WebWindow*>(self);

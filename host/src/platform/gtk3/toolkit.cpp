@@ -118,4 +118,13 @@ void watch_ctrl_wheel(GtkWidget* widget, WheelWatcher watcher) {
                    kept_by(G_OBJECT(widget), Wheel{std::move(watcher)}, "velmora-wheel"));
 }
 
+void watch_side_buttons(GtkWidget* widget, SideButtonWatcher watcher) {
+  g_signal_connect(widget, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* press, gpointer w) {
+                     const int by = side_button_step(press->button);
+                     if (by != 0 && press->type == GDK_BUTTON_PRESS) (*static_cast<SideButtonWatcher*>(w))(by);
+                     return gboolean(by != 0);
+                   }),
+                   kept_by(G_OBJECT(widget), std::move(watcher), "velmora-side-buttons"));
+}
+
 }  // namespace velmora::platform::gtk

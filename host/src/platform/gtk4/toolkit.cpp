@@ -98,4 +98,19 @@ void watch_ctrl_wheel(GtkWidget* widget, WheelWatcher watcher) {
   gtk_widget_add_controller(widget, wheel);
 }
 
+void watch_side_buttons(GtkWidget* widget, SideButtonWatcher watcher) {
+  GtkGesture* click = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);  // every button, sorted below
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
+  auto* kept = new SideButtonWatcher(std::move(watcher));
+  keep_with(G_OBJECT(click), kept);
+  g_signal_connect(click, "pressed", G_CALLBACK(+[](GtkGestureClick* click, int, double, double, gpointer w) {
+                     const int by = side_button_step(gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(click)));
+                     gtk_gesture_set_state(GTK_GESTURE(click), by != 0 ? GTK_EVENT_SEQUENCE_CLAIMED : GTK_EVENT_SEQUENCE_DENIED);
+                     if (by != 0) (*static_cast<SideButtonWatcher*>(w))(by);
+                   }),
+                   kept);
+  gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(click));
+}
+
 }  // namespace velmora::platform::gtk
