@@ -505,8 +505,47 @@ const isVerse = (verse) => isObject(verse) && typeof verse.t === 'string' && typ
   (verse.h === undefined || (Array.isArray(verse.h) && verse.h.every(isHeading))) &&
   (verse.p === undefined || verse.p === 'p' || verse.p === 'q');
 
+const isCount = (value, most) => Number.isInteger(value) && value >= 0 && value <= most;
+const isText = (value) => typeof value === 'string' && value !== '';
+const isRun = (run) => typeof run === 'string' ||
+  (isObject(run) && Object.keys(run).length === 1 && (isText(run.q) || isText(run.qa)));
+const isPlace = (place) => isObject(place) && BOOK_CODES.includes(place.book) && Number.isInteger(place.chapter) &&
+  place.chapter > 0 && (place.from === undefined ? place.to === undefined : isText(place.from) && isText(place.to));
+const isNote = (note, length) => isObject(note) && (note.k === 'f' || note.k === 'x') && isCount(note.at, length) &&
+  (note.r === undefined || typeof note.r === 'string') &&
+  (note.t === undefined || (Array.isArray(note.t) && note.t.every(isRun))) &&
+  (note.x === undefined || (Array.isArray(note.x) && note.x.every(isPlace)));
+const strongs = /^[HG][1-9]\d*(?: [HG][1-9]\d*)*$/;
+const isNumbered = (word, length) => Array.isArray(word) && word.length === 3 && isCount(word[0], length) &&
+  isCount(word[1], length) && word[0] < word[1] && typeof word[2] === 'string' && strongs.test(word[2]);
+
+// What is wrong with a verse's notes or Strong's numbers, if anything.
+function extrasProblem(verse) {
+  const length = verse.t.length;
+  if (verse.f !== undefined && !(Array.isArray(verse.f) && verse.f.every((note) => isNote(note, length)))) {
+    return (place) => `a note of ${place} is`;
+  }
+  if (verse.s !== undefined && !(Array.isArray(verse.s) && verse.s.every((word) => isNumbered(word, length)))) {
+    return (place) => `the Strong's numbers of ${place} are`;
+  }
+  return null;
+}
+
+// The first verse whose notes or numbers are not of their form, as a message, or null.
+function damage(bible) {
+  for (const book of bible.books) {
+    for (const [c, chapter] of book.chapters.entries()) {
+      for (const verse of chapter ?? []) {
+        const what = extrasProblem(verse);
+        if (what) return `The Bible file is damaged: ${what(`${book.name} ${c + 1}:${verse.n}`)} not of the right form.`;
+      }
+    }
+  }
+  return null;
+}
+
 // Whether a package holds books and verses of the shapes the reader draws.
-export function isUsable(bible) {
+function hasBooks(bible) {
   if (!isObject(bible) || bible.format !== 1 || !Array.isArray(bible.books) || bible.books.length === 0) return false;
   let verses = 0;
   for (const book of bible.books) {
@@ -521,7 +560,11 @@ export function isUsable(bible) {
   return verses > 0;
 }
 
+export const isUsable = (bible) => hasBooks(bible) && damage(bible) === null;
+
 export function checkBible(bible) {
-  if (!isUsable(bible)) throw new Error(noBooks);
+  if (!hasBooks(bible)) throw new Error(noBooks);
+  const problem = damage(bible);
+  if (problem) throw new Error(problem);
   return bible;
 }

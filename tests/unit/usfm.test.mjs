@@ -222,3 +222,24 @@ test('checkBible accepts only usable packages', () => {
     else assert.throws(() => checkBible(bible), { message: 'No Bible books were found in that file.' }, what);
   }
 });
+
+test('checkBible checks the form of notes and Strong\'s numbers where a verse has them', () => {
+  const bible = (extras) => ({ format: 1, books: [{ code: 'GEN', name: 'Genesis', chapters: [[{ n: '1', t: 'In the beginning', ...extras }]] }] });
+  const note = 'The Bible file is damaged: a note of Genesis 1:1 is not of the right form.';
+  const numbers = 'The Bible file is damaged: the Strong\'s numbers of Genesis 1:1 are not of the right form.';
+  const cases = [
+    ['notes and numbers of their form', { f: [{ k: 'x', at: 16, r: '1.1', t: ['a', { q: 'b' }, { qa: 'c' }],
+      x: [{ book: 'JHN', chapter: 3, from: '16', to: '16' }, { book: 'GEN', chapter: 2 }] }], s: [[7, 16, 'H7225 H853']] }, null],
+    ['a note past the text', { f: [{ k: 'f', at: 17 }] }, note],
+    ['a note of another kind', { f: [{ k: 'n', at: 0 }] }, note],
+    ['a run of another style', { f: [{ k: 'f', at: 0, t: [{ b: 'x' }] }] }, note],
+    ['a place in no book', { f: [{ k: 'x', at: 0, x: [{ book: 'XYZ', chapter: 1 }] }] }, note],
+    ['numbers as a list', { s: [[0, 2, ['H1']]] }, numbers],
+    ['a number with zeros', { s: [[0, 2, 'H01']] }, numbers],
+    ['an empty span', { s: [[3, 3, 'H1']] }, numbers],
+  ];
+  for (const [what, extras, message] of cases) {
+    if (message) assert.throws(() => checkBible(bible(extras)), { message }, what);
+    else assert.ok(checkBible(bible(extras)), what);
+  }
+});
