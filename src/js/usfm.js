@@ -90,15 +90,23 @@ function anchor(kind, extras, value) {
   if (extras.length >= mostAnchors) return '';
   return kind + digitsOf(extras.push(value) - 1);
 }
-const indexOf = (digits) => [...digits].reduce((sum, digit) => sum * BASE + digit.charCodeAt(0) - DIGIT, 0);
+// Whether a text holds anything but spaces and anchors.
+const hasWords = (text) => /[^\s\uFDD0-\uFDEF]/.test(text);
+const isAnchor = (code) => code >= 0xFDD0 && code <= 0xFDEF;
 
-// "strong:H07225 G0026" as ["H7225", "G26"]; whatever is no Strong's number goes.
+// "strong:H07225 G0026" as ["H7225", "G26"]; whatever is no Strong's number goes. The same
+// few thousand texts come again and again.
+const knownNumbers = new Map();
 export function strongNumbers(text) {
+  const known = knownNumbers.get(text);
+  if (known) return known;
+  if (knownNumbers.size > 50000) knownNumbers.clear();
   const numbers = [];
   for (const part of text.split(/[\s,;]+/)) {
     const number = /^([HG])0*(\d+)$/i.exec(part.replace(/^.*:/, ''));
     if (number && Number(number[2]) > 0) numbers.push(number[1].toUpperCase() + number[2]);
   }
+  knownNumbers.set(text, numbers);
   return numbers;
 }
 
@@ -207,19 +215,22 @@ function settle(verse, extras) {
   const notes = [];
   const open = new Map();
   const spans = [];
-  for (const match of t.matchAll(anchored)) {
-    text += t.slice(done, match.index);
-    done = match.index + match[0].length;
-    const index = indexOf(match[2]);
-    if (match[1] === NOTE) {
+  for (let i = 0; i < t.length; i += 1) {
+    const kind = t.charCodeAt(i);
+    if (!isAnchor(kind)) continue;
+    text += t.slice(done, i);
+    done = i + 5;
+    let index = 0;
+    for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
+    i = done - 1;
+    if (kind === 0xFDD0) {
       const { k, ...rest } = extras[index];
       notes.push({ k, at: text.length, ...rest });
-    }
-    else if (match[1] === WORD) open.set(index, text.length);
+    } else if (kind === 0xFDD1) open.set(index, text.length);
     else if (open.has(index)) spans.push([open.get(index), text.length, extras[index], index]);
   }
   text += t.slice(done);
-  verse.t = unanchored(text);
+  verse.t = text;
   if (notes.length) verse.f = notes;
   const numbers = [];
   const bySpan = new Map();
@@ -308,21 +319,28 @@ function milestoneAnchors(extras) {
 }
 
 function strip(source, extras) {
-  const milestone = milestoneAnchors(extras);
+  // a book without aligned numbers or numbered words takes the quick way past them
+  const milestone = source.includes('x-strong=') ? milestoneAnchors(extras) : '';
+  const words = source.includes('strong=') ? numberedWords(extras) : '$1';
   const marked = source.replace(/^\uFEFF/, '').replace(anyAnchor, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
     .replace(/¶\s?/g, '').replace(milestones, milestone).replace(openMilestones, milestone);
   const note = (content, name) => (keptNotes.test(name) ? anchor(NOTE, extras, parseNote(name, content)) : '');
   const text = replaceSpans(replaceSpans(marked, sidebars, () => ''), removedSpans, note, true)
-    .replace(wordSpans, (all, words, bar = '') => {
-      const numbers = strongNumbers(/strong="([^"]*)"/.exec(bar)?.[1] ?? '');
-      if (!numbers.length) return words;
-      const index = extras.length;
-      return anchor(WORD, extras, numbers) + words + (index < mostAnchors ? WORD_END + digitsOf(index) : '');
-    })
+    .replace(wordSpans, words)
     .replace(attributes, '')
     .replace(strayAsterisks, '$1');
   return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
     .replaceAll(addedMark, '*'));
+}
+
+// A \w word with its numbers between anchors; one without keeps only its word.
+function numberedWords(extras) {
+  return (all, words, bar = '') => {
+    const numbers = strongNumbers(/strong="([^"]*)"/.exec(bar)?.[1] ?? '');
+    if (!numbers.length) return words;
+    const index = extras.length;
+    return anchor(WORD, extras, numbers) + words + (index < mostAnchors ? WORD_END + digitsOf(index) : '');
+  };
 }
 
 function bookName(source, code) {
@@ -361,7 +379,7 @@ function walk(text) {
   const add = (raw) => {
     const words = tidy(raw);
     if (!verse) return;
-    if (unanchored(words).trim() === '') {
+    if (!hasWords(words)) {
       // anchors alone change no line or style
       if (title !== null) title += onlyAnchors(words);
       else verse.t += onlyAnchors(words);
@@ -371,7 +389,7 @@ function walk(text) {
       title += words;
       return;
     }
-    verse.t = newLine && unanchored(verse.t) !== '' ? `${verse.t.replace(/ +$/, '')}\n${words.replace(/^ +/, '')}` : verse.t + words;
+    verse.t = newLine && hasWords(verse.t) ? `${verse.t.replace(/ +$/, '')}\n${words.replace(/^ +/, '')}` : verse.t + words;
     newLine = false;
     style = '';
     inside = pending.length;
@@ -459,14 +477,26 @@ function finish(text) {
       .trim();
   }
   // the same steps, passing over anchors and keeping them
-  return text
-    .replace(/\*([\s\uFDD0-\uFDEF]*)\*/g, (_, inside) => {
+  let done = text;
+  if (done.includes('*')) {
+    done = done.replace(/\*([\s\uFDD0-\uFDEF]*)\*/g, (_, inside) => {
       const space = inside.search(/\s/);
       return space < 0 ? `${inside} ` : `${onlyAnchors(inside.slice(0, space))} ${onlyAnchors(inside.slice(space))}`;
-    })
-    .replace(/ (?:[\uFDD0-\uFDEF]* )+/g, (run) => ` ${onlyAnchors(run)}`)
-    .replace(/[ \uFDD0-\uFDEF]*\n[ \uFDD0-\uFDEF]*/g, (run) => run.replaceAll(' ', ''))
-    .replace(/^[\s\uFDD0-\uFDEF]+|[\s\uFDD0-\uFDEF]+$/g, onlyAnchors);
+    });
+  }
+  done = done.replace(/ (?:[\uFDD0-\uFDEF]* )+/g, (run) => ` ${onlyAnchors(run)}`);
+  if (done.includes('\n')) done = done.replace(/[ \uFDD0-\uFDEF]*\n[ \uFDD0-\uFDEF]*/g, (run) => run.replaceAll(' ', ''));
+  return trimAnchored(done);
+}
+
+// trim(), keeping the anchors among the spaces it takes away
+function trimAnchored(text) {
+  const space = (i) => isAnchor(text.charCodeAt(i)) || /\s/.test(text[i]);
+  let start = 0;
+  let end = text.length;
+  while (start < end && space(start)) start += 1;
+  while (end > start && space(end - 1)) end -= 1;
+  return onlyAnchors(text.slice(0, start)) + text.slice(start, end) + onlyAnchors(text.slice(end));
 }
 
 export function parseBook(source) {
