@@ -75,7 +75,6 @@ const BASE = 28;
 const mostAnchors = BASE ** 4;
 const anyAnchor = /[\uFDD0-\uFDEF]/g;
 const anchorRun = /[\uFDD0-\uFDEF]+/g;
-const anchored = /([\uFDD0-\uFDD2])([\uFDD4-\uFDEF]{4})/g;
 const noteAnchors = /\uFDD0[\uFDD4-\uFDEF]{4}/g;
 const unanchored = (text) => text.replace(anyAnchor, '');
 const onlyAnchors = (text) => text.match(anchorRun)?.join('') ?? '';
@@ -216,17 +215,17 @@ function settle(verse, extras) {
   const open = new Map();
   const spans = [];
   for (let i = 0; i < t.length; i += 1) {
-    const kind = t.charCodeAt(i);
-    if (!isAnchor(kind)) continue;
+    if (!isAnchor(t.charCodeAt(i))) continue;
+    const kind = t[i];
     text += t.slice(done, i);
     done = i + 5;
     let index = 0;
     for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
     i = done - 1;
-    if (kind === 0xFDD0) {
+    if (kind === NOTE) {
       const { k, ...rest } = extras[index];
       notes.push({ k, at: text.length, ...rest });
-    } else if (kind === 0xFDD1) open.set(index, text.length);
+    } else if (kind === WORD) open.set(index, text.length);
     else if (open.has(index)) spans.push([open.get(index), text.length, extras[index], index]);
   }
   text += t.slice(done);
