@@ -1,5 +1,6 @@
 // Builds the built-in Bible packages from the source data in data/ with the reader's own
-// USFM conversion, checks them, and prints their figures. With --check it writes nothing
+// USFM conversion, checks them, and prints their figures. The KJV's notes and Strong's
+// numbers go to kjv.extras.json. With --check it writes nothing
 // and fails when the packages in src/bibles/ are not what the sources give, when the KJV's
 // figures change, or when a study note names a verse the Chichewa Bible does not have, and
 // prints nothing when all is well.
@@ -39,7 +40,8 @@ const headers = {
 
 const kjvFigures = {
   books: 66, chapters: 1189, verses: 31102, lineBreaks: 0, addedWords: 14224,
-  headings: 22, headingsOutsidePsalms: 0, titles: 116, paragraphs: 4635, poetry: 2461,
+  headings: 22, headingsOutsidePsalms: 0, titles: 116, paragraphs: 4635, poetry: 2461, notes: 6959,
+  numberedWords: 348884,
 };
 const checking = process.argv.includes('--check');
 const problems = [];
@@ -51,14 +53,32 @@ async function output(name, text) {
   if (committed !== text) problems.push(`src/bibles/${name} is not what the sources give; run node tools/build-bibles.mjs`);
 }
 
-async function build(id, sources) {
+// The verses' notes and Strong's numbers, chapter by chapter, 0 for a verse with neither; the
+// package keeps the rest. Start-up reads the package, so it stays as small as it was.
+function extras(bible) {
+  const books = {};
+  const text = structuredClone(bible);
+  for (const book of text.books) {
+    books[book.code] = book.chapters.map((chapter) => (chapter ?? []).map((verse) => {
+      const { f, s } = verse;
+      delete verse.f;
+      delete verse.s;
+      return f || s ? { ...(f && { f }), ...(s && { s }) } : 0;
+    }));
+  }
+  return [text, { format: 1, id: bible.id, books }];
+}
+
+async function build(id, sources, apart = false) {
   const bible = checkBible(buildBible(sources, headers[id]));
-  await output(`${id}.json`, JSON.stringify(bible));
+  const [text, kept] = apart ? extras(bible) : [bible];
+  await output(`${id}.json`, JSON.stringify(text));
+  if (kept) await output(`${id}.extras.json`, JSON.stringify(kept));
   await output(`${id}.meta.json`, `${JSON.stringify(headers[id], null, 2)}\n`);
   return bible;
 }
 
-const kjv = await build('kjv', await readKjvSources());
+const kjv = await build('kjv', await readKjvSources(), true);
 const nya = await build('nya', await nyaSources(path.join(data, 'nya')));
 
 if (JSON.stringify(figures(kjv)) !== JSON.stringify(kjvFigures)) problems.push('the KJV figures changed');

@@ -126,6 +126,13 @@ async function pageFile(path) {
 
 export const builtInIds = ['nya', 'kjv'];
 
+// A page file fetched for `owner[key]`, which is cleared when the fetch fails, so that the
+// next ask tries again.
+const once = (owner, key, path) => pageFile(path).catch((error) => {
+  owner[key] = null;
+  throw error;
+});
+
 // Each Bible's books by code, made when first asked: every drawn verse and listed note asks.
 const booksByCode = new WeakMap();
 // Each added Bible's stored file, for the search worker.
@@ -138,6 +145,7 @@ export const library = Object.assign(new EventTarget(), {
   notes: {},
   list: undefined, // the catalogue, once fetched
   fetching: null,
+  kjvExtras: null, // the KJV's notes and Strong's numbers, once asked for
   // The stored files that could not be opened, by id, each with its message.
   unopened: [],
 
@@ -179,14 +187,26 @@ export const library = Object.assign(new EventTarget(), {
 
   // Fetched once, however many ask while it comes; a failed fetch is tried again when next asked.
   catalog() {
-    this.fetching ??= pageFile('bibles/catalog.json').then((list) => {
+    this.fetching ??= once(this, 'fetching', 'bibles/catalog.json').then((list) => {
       this.list = list;
       return list;
-    }, (error) => {
-      this.fetching = null;
-      throw error;
     });
     return this.fetching;
+  },
+
+  // The notes and Strong's numbers of a chapter's verses, item for item with chapter(): each
+  // { f, s } as the verse has them, or undefined. The KJV keeps them in a file of their own,
+  // fetched when first asked like the catalogue; the other built-in Bible has none.
+  async extras(id, code, n) {
+    const verses = this.chapter(id, code, n);
+    const bible = this.get(id);
+    if (bible?.id === 'kjv') {
+      this.kjvExtras ??= once(this, 'kjvExtras', 'bibles/kjv.extras.json');
+      const chapter = (await this.kjvExtras).books[code]?.[n - 1] ?? [];
+      return verses.map((verse, i) => chapter[i] || undefined);
+    }
+    if (!bible?.added) return verses.map(() => undefined);
+    return verses.map(({ f, s }) => (f || s ? { ...(f && { f }), ...(s && { s }) } : undefined));
   },
 
   get(id) {

@@ -19,11 +19,18 @@ export const readable = (text) => text.replaceAll('*', '').replaceAll('\n', ' ')
 const squash = (name) => fold(name.trim(), false).replace(/[\s.]/g, '');
 const reference = /^\s*([123]?\s*[^0-9:]+?)\s*([0-9]+)(?:\s*[:.]\s*([0-9]+)(?:\s*[-\u2013\u2014]\s*([0-9]+))?)?\s*$/;
 
+// Book names are few and asked for again with every reference read.
+const squashedNames = new Map();
+const squashedName = (name) => {
+  if (!squashedNames.has(name)) squashedNames.set(name, squash(name));
+  return squashedNames.get(name);
+};
+
 function findBook(typed, bibles) {
   let prefix = null;
   for (const bible of bibles) {
     for (const book of bible.books) {
-      const name = squash(book.name);
+      const name = squashedName(book.name);
       if (name === typed || book.code.toLowerCase() === typed) return book;
       if (!prefix && name.startsWith(typed)) prefix = book;
     }

@@ -88,3 +88,24 @@ test('removing an added Bible removes its file first', async () => {
   });
   assert.deepEqual(after, { ids: ['nya', 'kjv'], files: [] });
 });
+
+test('the KJV\'s notes and Strong\'s numbers are fetched at their first ask, not as the page starts', async () => {
+  const context = await session.browser.newContext();
+  const page = await context.newPage();
+  const fetched = [];
+  page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
+  await page.goto(session.server.url);
+  await page.waitForFunction(() => document.querySelector('#page .scripture, #page > .sheet'));
+  assert.ok(fetched.includes('/bibles/kjv.json'));
+  assert.ok(!fetched.includes('/bibles/kjv.extras.json'));
+  const seen = await page.evaluate(async () => {
+    const { library } = await import('/js/library.js');
+    const [first] = await Promise.all([library.extras('kjv', 'GEN', 1), library.extras('kjv', 'PSA', 3)]);
+    const [word] = first[0].s;
+    return { word, text: library.chapter('kjv', 'GEN', 1)[0].t.slice(word[0], word[1]), length: first.length,
+      note: first[3].f[0].r };
+  });
+  assert.deepEqual(seen, { word: [7, 16, 'H7225'], text: 'beginning', length: 31, note: '1.4' });
+  assert.equal(fetched.filter((path) => path === '/bibles/kjv.extras.json').length, 1);
+  await context.close();
+});

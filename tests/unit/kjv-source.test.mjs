@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kjvSources } from '../../tools/bibles/kjv-source.mjs';
-import { parseBook } from '../../src/js/usfm.js';
+import { kjvSources, readKjvSources } from '../../tools/bibles/kjv-source.mjs';
+import { buildBible, parseBook } from '../../src/js/usfm.js';
 
 // Entries as the module export writes them (Strong's numbers shortened). Romans has no toc2
 // milestone, so its name must come from the running header.
@@ -37,12 +37,24 @@ test('kjvSources gives one USFM book per module book, keeping only what the read
   const [psalms, romans] = books;
   assert.equal(psalms.chapters.length, 119);
   assert.deepEqual(psalms.chapters[2], [
-    { n: '1', t: 'LORD, many *are* they.', h: [{ d: 'A Psalm of David.' }], p: 'q' },
-    { n: '2', t: 'Salvation *belongeth* unto the LORD.', p: 'q' },
+    { n: '1', t: 'LORD, many *are* they.', h: [{ d: 'A Psalm of David.' }], p: 'q',
+      f: [{ k: 'f', at: 22, r: '3.1', t: ['LORD: Heb. JEHOVAH'] }], s: [[0, 4, 'H3068']] },
+    { n: '2', t: 'Salvation *belongeth* unto the LORD.', p: 'q', s: [[31, 35, 'H3068']] },
   ]);
   assert.deepEqual(psalms.chapters[118], [{ n: '1', t: 'Blessed *are* the undefiled.', h: ['א ALEPH.'], p: 'q' }]);
   assert.deepEqual(romans.chapters[15], [
-    { n: '1', t: 'I commend unto you Phebe our sister,', p: 'p' },
+    { n: '1', t: 'I commend unto you Phebe our sister,', p: 'p', s: [[19, 24, 'G5402']] },
     { n: '2', t: 'To God only wise, *be* glory. Amen.', p: 'p' },
   ]);
+});
+
+test('the whole KJV keeps its 6,959 margin notes and the Strong\'s numbers of 348,884 words', async () => {
+  const verses = buildBible(await readKjvSources(), {}).books.flatMap((book) => book.chapters.flat());
+  const notes = verses.flatMap((verse) => verse.f ?? []);
+  const words = verses.flatMap((verse) => verse.s ?? []);
+  assert.deepEqual([notes.length, words.length], [6959, 348884]);
+  assert.ok(notes.every((note) => note.k === 'f' && note.r && note.t.length === 1));
+  const [genesis] = verses;
+  assert.deepEqual(genesis.s[0], [7, 16, 'H7225']);
+  assert.equal(genesis.t.slice(7, 16), 'beginning');
 });

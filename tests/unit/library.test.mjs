@@ -27,21 +27,27 @@ test('the alphabet comes from the first verses of the first chapter with any', (
 });
 
 // Real Bibles from the public library, as their USFM files come. The hash pins the whole
-// package, so that a change to the conversion cannot alter them unnoticed.
+// package, so that a change to the conversion cannot alter them unnoticed; `text` pins it
+// without its notes and Strong's numbers, and `notes` counts them and their places.
 test('real USFM sets convert to usable Bibles with every verse and their alphabet', async () => {
   const expected = {
-    'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '5af66fb1d4b5c462' },
-    'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari', hash: '47291b197abe2330' },
-    'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew', hash: '111b86e36062876a' },
+    'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '94dbd223c12fa98f', text: '5af66fb1d4b5c462', notes: [3116, 4005] },
+    'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari', hash: 'd5ce85ebab7b17fe', text: '47291b197abe2330', notes: [268, 0] },
+    'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew', hash: '592a4dbbd5392f20', text: '111b86e36062876a', notes: [207, 0] },
     // 1 Corinthians 12:31 holds the heading of chapter 13's love hymn
-    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '821f7090ef9a2572' },
+    'pesopcb-persian-nt': { books: 27, verses: 7922, script: 'arabic', hash: '442504333c150e00', text: '821f7090ef9a2572', notes: [332, 0] },
   };
+  const hashOf = (text) => createHash('sha256').update(text).digest('hex').slice(0, 16);
   for (const [folder, figures] of Object.entries(expected)) {
     const place = path.join('data', 'fixtures', folder);
     const files = (await readdir(place)).filter((name) => /\.(usfm|sfm)$/i.test(name));
     const bible = checkBible(buildBible(await Promise.all(files.map((f) => readFile(path.join(place, f), 'utf8'))), {}));
-    const hash = createHash('sha256').update(JSON.stringify(bible)).digest('hex').slice(0, 16);
-    assert.deepEqual({ books: bible.books.length, verses: countVerses(bible), script: scriptOf(bible), hash }, figures, folder);
+    const hash = hashOf(JSON.stringify(bible));
+    const text = hashOf(JSON.stringify(bible, (key, value) => (key === 'f' || key === 's' ? undefined : value)));
+    const notes = bible.books.flatMap((book) => book.chapters.flat()).flatMap((verse) => verse.f ?? []);
+    const places = notes.reduce((sum, note) => sum + (note.x?.length ?? 0), 0);
+    assert.deepEqual({ books: bible.books.length, verses: countVerses(bible), script: scriptOf(bible), hash, text,
+      notes: [notes.length, places] }, figures, folder);
     for (const book of bible.books)
       for (const verse of book.chapters.flat())
         assert.ok(verse.t === verse.t.trim() && !verse.t.includes('\\'), `${folder} ${book.code} ${verse.n}: ${verse.t}`);
@@ -101,5 +107,39 @@ test('a stored Bible that cannot be read hides only itself; it is listed, and re
     assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
   } finally {
     console.warn = warn;
+  }
+});
+
+test('a chapter\'s notes and numbers: an added Bible\'s from its verses, the KJV\'s fetched once when first asked', async () => {
+  const note = { k: 'f', at: 2, t: ['n'] };
+  const kjvFile = { format: 1, id: 'kjv', books: { GEN: [[{ s: [[7, 16, 'H7225']] }, 0]] } };
+  library.bibles = new Map([
+    ['nya', { id: 'nya', books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'a' }]] }] }],
+    ['kjv', { id: 'kjv', books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'In the beginning' }, { n: '2', t: 'b' }]] }] }],
+    ['added-a', { id: 'added-a', added: true, books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'ab', f: [note] },
+      { n: '2', t: 'c' }, { n: '3', t: 'de', s: [[0, 2, 'G26']] }]] }] }],
+  ]);
+  assert.deepEqual(await library.extras('added-a', 'GEN', 1), [{ f: [note] }, undefined, { s: [[0, 2, 'G26']] }]);
+  assert.deepEqual(await library.extras('nya', 'GEN', 1), [undefined]);
+  assert.deepEqual(await library.extras('added-a', 'EXO', 1), []);
+
+  const fetch = globalThis.fetch;
+  const asked = [];
+  let failing = true;
+  globalThis.fetch = async (url) => {
+    asked.push(String(url).replace(/^.*\/src\//, ''));
+    if (failing) return new Response('', { status: 500 });
+    return new Response(JSON.stringify(kjvFile));
+  };
+  try {
+    await assert.rejects(library.extras('kjv', 'GEN', 1), { message: 'Could not open bibles/kjv.extras.json' });
+    failing = false;
+    const [first, second] = await Promise.all([library.extras('kjv', 'GEN', 1), library.extras('kjv', 'GEN', 1)]);
+    assert.deepEqual(first, [{ s: [[7, 16, 'H7225']] }, undefined]);
+    assert.deepEqual(second, first);
+    assert.deepEqual(await library.extras('kjv', 'EXO', 1), []);
+    assert.deepEqual(asked, ['bibles/kjv.extras.json', 'bibles/kjv.extras.json']);
+  } finally {
+    globalThis.fetch = fetch;
   }
 });

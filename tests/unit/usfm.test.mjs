@@ -18,7 +18,7 @@ test('the worked example', () => {
   assert.deepEqual(parseBook(source), {
     code: 'GEN', name: 'Alpha',
     chapters: [[
-      { n: '1', t: 'one two *three* four', h: ['Beginning'], p: 'p' },
+      { n: '1', t: 'one two *three* four', h: ['Beginning'], p: 'p', f: [{ k: 'f', at: 20, r: '1.1', t: ['a note'] }] },
       { n: '2', t: 'five\nsix', p: 'q' },
     ]],
   });
@@ -87,7 +87,8 @@ test('real Bibles keep every word and heading of their less common constructs', 
     ['a bare paragraph or poetry marker before a stripped span keeps its place and the next word',
       '\\c 1\n\\v 1 three\\p\\f + \\ft a note\\f*four\n\\v 2 \\m\\w five|strong="H1"\\w* six\n' +
       '\\v 3 one\\q1\\wj two\\wj*\\q2\\add three\\add*\n\\v 4 a\\p\\zaln-s |x-strong="H1"\\*\\w These|x-occurrence="1"\\w*\\zaln-e\\*',
-      [[{ n: '1', t: 'three\nfour', p: 'p' }, { n: '2', t: 'five six' }, { n: '3', t: 'one\ntwo\n*three*' }, { n: '4', t: 'a\nThese' }]]],
+      [[{ n: '1', t: 'three\nfour', p: 'p', f: [{ k: 'f', at: 6, t: ['a note'] }] }, { n: '2', t: 'five six', s: [[0, 4, 'H1']] },
+        { n: '3', t: 'one\ntwo\n*three*' }, { n: '4', t: 'a\nThese', s: [[2, 7, 'H1']] }]]],
     ['a tilde is a no-break space', '\\c 1\n\\v 1 Reuben~~46,500;', [[{ n: '1', t: 'Reuben\u00A0\u00A046,500;', p: 'p' }]]],
     ['start and end milestones left open go with their attributes',
       '\\c 1\n\\v 1 \\k-s | x-tw="rc://*/tw/dict/bible/kt/jesus"\n\\w Jesus|x-occurrence="1"\\w*\\k-e\\* said\n' +
@@ -114,6 +115,44 @@ test('real Bibles keep every word and heading of their less common constructs', 
       [[{ n: '1', t: 'Tribe Total: 186,400', p: 'p' }]]],
   ];
   for (const [what, body, chapters] of cases) assert.deepEqual(book(body).chapters, chapters, what);
+});
+
+test('notes and Strong\'s numbers are kept where they stood', () => {
+  const gen = (chapter, from, to = from) => ({ book: 'GEN', chapter, from, to });
+  const cases = [
+    ['a footnote with its origin, quotation and alternative',
+      '\\v 1 In the beginning\\f + \\fr 1.1 \\fq beginning: \\ft Or, \\fqa first\\fqa* time\\f* God.',
+      [{ n: '1', t: 'In the beginning God.', f: [{ k: 'f', at: 16, r: '1.1', t: [{ q: 'beginning:' }, ' Or, ', { qa: 'first' }, ' time'] }] }]],
+    ['an endnote is a footnote, its other styles plain text',
+      '\\v 1 a \\fe * \\fk key \\ft \\+wj said\\+wj* \\fv 2\\fv*\\fe* b',
+      [{ n: '1', t: 'a b', f: [{ k: 'f', at: 2, t: ['key said 2'] }] }]],
+    ['a cross reference and the places it names',
+      '\\v 1 a\\x - \\xo 1:1 \\xt Gen 1:3-5; 2:4; Jn 3:16; Nowhere 3:1\\x*',
+      [{ n: '1', t: 'a', f: [{ k: 'x', at: 1, r: '1:1', t: ['Gen 1:3-5; 2:4; Jn 3:16; Nowhere 3:1'],
+        x: [gen(1, '3', '5'), gen(2, '4'), { book: 'JHN', chapter: 3, from: '16', to: '16' }] }] }]],
+    ['a footnote naming a chapter', '\\v 1 a\\f + \\ft See \\xt Exodus 3\\xt*.\\f*',
+      [{ n: '1', t: 'a', f: [{ k: 'f', at: 1, t: ['See Exodus 3.'], x: [{ book: 'EXO', chapter: 3 }] }] }]],
+    ['a note left open ends at the next verse', '\\v 1 a\\f + \\ft open\n\\v 2 b\\f + \\ft shut\\f*',
+      [{ n: '1', t: 'a', f: [{ k: 'f', at: 1, t: ['open'] }] }, { n: '2', t: 'b', f: [{ k: 'f', at: 1, t: ['shut'] }] }]],
+    ['and at the next chapter', '\\v 1 a\\x - \\xt Gen 1:1\n\\c 2\n\\v 1 b\\x*',
+      [{ n: '1', t: 'a', f: [{ k: 'x', at: 1, t: ['Gen 1:1'], x: [gen(1, '1')] }] }, { n: '1', t: 'b', p: 'p' }]],
+    ['and at a paragraph', '\\v 1 a\\f + \\ft open\n\\p b',
+      [{ n: '1', t: 'a\nb', f: [{ k: 'f', at: 1, t: ['open'] }] }]],
+    ['the notes of a heading go to the next verse', '\\v 1 a\n\\s1 Head\\f + \\ft h\\f*\n\\v 2 b',
+      [{ n: '1', t: 'a' }, { n: '2', t: 'b', h: ['Head'], f: [{ k: 'f', at: 0, t: ['h'] }] }]],
+    ['Strong\'s numbers of words, without prefixes and leading zeros',
+      '\\v 1 In the \\w beginning|strong="H07225"\\w* \\+w God|lemma="x" strong="strong:H430,X1"\\+w* \\w was|x="1"\\w*',
+      [{ n: '1', t: 'In the beginning God was', s: [[7, 16, 'H7225'], [17, 20, 'H430']] }]],
+    ['and of aligned words, nested ones on the same span',
+      '\\v 1 \\zaln-s |x-strong="b:H7225"\\*\\zaln-s |x-strong="H0853"\\*\\w In|x-occurrence="1"\\w* \\w beginning\\w*' +
+      '\\zaln-e\\*\\zaln-e\\* \\zaln-s |x-strong="G0026"\\*\\add love\\add*\\zaln-e\\* \\zaln-s |x-strong="x"\\*\\w no\\w*\\zaln-e\\*',
+      [{ n: '1', t: 'In beginning *love* no', s: [[0, 12, 'H7225 H853'], [13, 19, 'G26']] }]],
+  ];
+  for (const [what, body, expected] of cases) {
+    const found = verses(`\\c 1\n${body}`);
+    if (found[0]?.p === 'p') delete found[0].p;
+    assert.deepEqual(found, expected, what);
+  }
 });
 
 test('verse numbers, chapters and headings follow the markers', () => {
@@ -181,5 +220,26 @@ test('checkBible accepts only usable packages', () => {
   for (const [what, bible, usable] of cases) {
     if (usable) assert.equal(checkBible(bible), bible, what);
     else assert.throws(() => checkBible(bible), { message: 'No Bible books were found in that file.' }, what);
+  }
+});
+
+test('checkBible checks the form of notes and Strong\'s numbers where a verse has them', () => {
+  const bible = (extras) => ({ format: 1, books: [{ code: 'GEN', name: 'Genesis', chapters: [[{ n: '1', t: 'In the beginning', ...extras }]] }] });
+  const note = 'The Bible file is damaged: a note of Genesis 1:1 is not of the right form.';
+  const numbers = 'The Bible file is damaged: the Strong\'s numbers of Genesis 1:1 are not of the right form.';
+  const cases = [
+    ['notes and numbers of their form', { f: [{ k: 'x', at: 16, r: '1.1', t: ['a', { q: 'b' }, { qa: 'c' }],
+      x: [{ book: 'JHN', chapter: 3, from: '16', to: '16' }, { book: 'GEN', chapter: 2 }] }], s: [[7, 16, 'H7225 H853']] }, null],
+    ['a note past the text', { f: [{ k: 'f', at: 17 }] }, note],
+    ['a note of another kind', { f: [{ k: 'n', at: 0 }] }, note],
+    ['a run of another style', { f: [{ k: 'f', at: 0, t: [{ b: 'x' }] }] }, note],
+    ['a place in no book', { f: [{ k: 'x', at: 0, x: [{ book: 'XYZ', chapter: 1 }] }] }, note],
+    ['numbers as a list', { s: [[0, 2, ['H1']]] }, numbers],
+    ['a number with zeros', { s: [[0, 2, 'H01']] }, numbers],
+    ['an empty span', { s: [[3, 3, 'H1']] }, numbers],
+  ];
+  for (const [what, extras, message] of cases) {
+    if (message) assert.throws(() => checkBible(bible(extras)), { message }, what);
+    else assert.ok(checkBible(bible(extras)), what);
   }
 });

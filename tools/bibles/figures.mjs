@@ -2,7 +2,7 @@
 export function figures(bible) {
   const counts = {
     books: bible.books.length, chapters: 0, verses: 0, lineBreaks: 0, addedWords: 0,
-    headings: 0, headingsOutsidePsalms: 0, titles: 0, paragraphs: 0, poetry: 0,
+    headings: 0, headingsOutsidePsalms: 0, titles: 0, paragraphs: 0, poetry: 0, notes: 0, numberedWords: 0,
   };
   for (const book of bible.books) {
     counts.chapters += book.chapters.length;
@@ -20,6 +20,8 @@ export function figures(bible) {
       }
       if (verse.p === 'p') counts.paragraphs += 1;
       if (verse.p === 'q') counts.poetry += 1;
+      counts.notes += verse.f?.length ?? 0;
+      counts.numberedWords += verse.s?.length ?? 0;
     }
   }
   return counts;

@@ -1,7 +1,8 @@
 // The KJV comes as an IMP export of the SWORD module engKJV2006eb: a "$$$Book C:V" line, then
 // that verse's OSIS markup on one line ("C:0" and "0:0" hold the chapter and book headers).
-// kjvSources turns it back into one USFM text per book, keeping only what the reader shows,
-// so that the reader's own USFM conversion builds the package.
+// kjvSources turns it back into one USFM text per book, keeping only what the reader shows
+// and the margin notes and Strong's numbers, so that the reader's own USFM conversion builds
+// the package.
 import { readFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
 import { BOOK_CODES } from '../../src/js/usfm.js';
@@ -22,9 +23,19 @@ const entities = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
 
 const attribute = (tag, name) => new RegExp(`\\s${name}="([^"]*)"`).exec(tag)?.[1];
 
+// A margin note as a USFM footnote: its verse reference the origin, catch words quoted,
+// readings alternatives; the tags inside it go, their words stay.
+const footnote = (inner) => `\\f + ${inner
+  .replace(/<reference type="annotateRef">([\s\S]*?)<\/reference>/g, '\\fr $1 \\ft ')
+  .replace(/<catchWord>/g, '\\fq ').replace(/<\/catchWord>/g, '\\fq*')
+  .replace(/<rdg\b[^>]*>/g, '\\fqa ').replace(/<\/rdg>/g, '\\fqa*')
+  .replace(/<[^>]*>/g, '')}\\f*`;
+
 function usfm(markup) {
   return markup
+    .replace(/<note placement="foot">([\s\S]*?)<\/note>/g, (_, inner) => footnote(inner))
     .replace(/<note\b[^>]*>[\s\S]*?<\/note>/g, '')
+    .replace(/<w lemma="([^"]*)">([^<]*)<\/w>/g, (_, lemma, word) => `\\w ${word}|strong="${lemma}"\\w*`)
     .replace(/<title canonical="true" type="psalm">([\s\S]*?)<\/title>/g, '\n\\d $1\n')
     .replace(/<title><foreign>([\s\S]*?)<\/foreign><\/title>/g, '\n\\qa $1\n')
     // main titles and the colophons after the epistles are not shown
@@ -33,7 +44,7 @@ function usfm(markup) {
     .replace(/<l [^>]*>/g, (tag) => (attribute(tag, 'sID') ? `\n\\q${attribute(tag, 'level') ?? 1}\n` : ''))
     .replace(/<transChange type="added">/g, '\\add ')
     .replace(/<\/transChange>/g, '\\add*')
-    // Every other tag goes and its words stay: Strong's numbers, LORD, red letters, milestones.
+    // Every other tag goes and its words stay: LORD, red letters, milestones.
     // Stanza breaks (<lb type="x-p"/>) always come just before a poetry line, which starts a
     // block anyway. The few \nd markers the module kept from its USFM source may stay: they are USFM.
     .replace(/<[^>]*>/g, '');
