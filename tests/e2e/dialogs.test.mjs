@@ -57,7 +57,8 @@ test('saving a copy writes the text where the user points the save dialog', asyn
   const target = path.join(await mkdtemp(path.join(tmpdir(), 'saved-')), 'copy.biblestudy');
   const dialog = await openDialog(`(host) => host.saveCopy('my study.biblestudy', '{"title":"Ruth"}')`);
   execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'ctrl+a', 'type', target]);
-  execFileSync('xdotool', ['key', 'Return']);
+  await sleep(300); // the name field's completion, which a path typed fast can bring up, settles first
+  execFileSync('xdotool', ['windowfocus', '--sync', dialog, 'key', 'Return']);
   assert.deepEqual(await answer(), { value: true });
   assert.equal(await readFile(target, 'utf8'), '{"title":"Ruth"}');
 
