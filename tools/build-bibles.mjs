@@ -8,7 +8,8 @@
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildBible, checkBible } from '../src/js/usfm.js';
+import { buildBible } from '../src/js/usfm.js';
+import { checkBible } from '../src/js/bible-check.js';
 import { figures } from './bibles/figures.mjs';
 import { readKjvSources } from './bibles/kjv-source.mjs';
 import { nyaSources } from './bibles/nya-source.mjs';

@@ -3,7 +3,7 @@
 // words that are never closed, and a made-up Bible of about 5 MB written as whole real Bibles
 // are: aligned words, open milestones, titles holding verse 1, major headings before
 // chapters, sidebars, lists and tables. Each set is [name, list of book texts].
-import { BOOK_CODES } from '../src/js/usfm.js';
+import { BOOK_CODES } from '../src/js/books.js';
 import { readKjvSources } from './bibles/kjv-source.mjs';
 import { fixtureSets } from '../tests/support/fixtures.mjs';
 

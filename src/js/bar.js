@@ -4,7 +4,7 @@ import { $, el, icon, button, say } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings } from './store.js';
-import { isNewTestament } from './usfm.js';
+import { isNewTestament } from './books.js';
 import { findReference } from './search.js';
 import { openSettings, showUpdate } from './settings-panel.js';
 import { openSearch } from './search-panel.js';

@@ -1,6 +1,7 @@
 // Cleaning what comes from someone else (a study file, a backup, the first version's verse
 // marks): every field checked, every text cut to length.
-import { BOOK_CODES, isObject } from './usfm.js';
+import { BOOK_CODES } from './books.js';
+import { isObject } from './bible-check.js';
 import { cleanColor } from './colors.js';
 import { noteFields } from './stored-shapes.js';
 import { newId, now } from './record-stamps.js';

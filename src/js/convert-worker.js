@@ -1,7 +1,8 @@
 // Turns chosen USFM files or a library zip into a Bible's books, off the page's thread: a
 // large Bible then takes its time here while the window goes on answering.
 import { readZip } from './zip.js';
-import { buildBible, checkBible } from './usfm.js';
+import { buildBible } from './usfm.js';
+import { checkBible } from './bible-check.js';
 import { checkKeepable } from './keepable.js';
 
 const isText = (name) => /\.(usfm|sfm)$/i.test(name);

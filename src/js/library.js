@@ -2,7 +2,7 @@
 import { addedBibles } from './store.js';
 import { host } from './host.js';
 import { scriptureLibrary } from './scripture-library.js';
-import { checkBible } from './usfm.js';
+import { checkBible } from './bible-check.js';
 import { cutCharacters, sentences } from './dom.js';
 
 // Alphabets with a reading font of their own, in the order they are tried.

@@ -8,7 +8,7 @@ import { studies } from './studies.js';
 import { replaceDeletions } from './deletions.js';
 import { settingsShape } from './stored-shapes.js';
 import { cleanNote } from './cleaning.js';
-import { isObject } from './usfm.js';
+import { isObject } from './bible-check.js';
 
 // A Web Storage copy, or nothing when it is absent, does not parse or does not fit.
 function fromWebStorage(key, fits = () => true) {

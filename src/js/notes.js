@@ -6,7 +6,7 @@ import { noteFields, notesShape } from './stored-shapes.js';
 import { isDeleted, mergeRecords } from './merge.js';
 import { deleted, onDeletions, recordDeletion } from './deletions.js';
 import { newId, now } from './record-stamps.js';
-import { BOOK_CODES } from './usfm.js';
+import { BOOK_CODES } from './books.js';
 
 const isEmpty = (value) => value === undefined || value === null || value === '' || value === false;
 

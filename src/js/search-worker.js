@@ -1,6 +1,6 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
 import { search, verses, inArea, comparedForm, asciiOnly, SearchProblem } from './search.js';
-import { isNewTestament } from './usfm.js';
+import { isNewTestament } from './books.js';
 
 // Per Bible id: its verse items, and per form their compared texts and whether each is
 // ASCII only, made when first needed. A built-in Bible is fetched and an added one's file

@@ -2,7 +2,7 @@
 // before the first paint.
 import { changed, keepFile, queueWrite } from './store-files.js';
 import { settingsShape } from './stored-shapes.js';
-import { isObject } from './usfm.js';
+import { isObject } from './bible-check.js';
 import { mergeSettings } from './merge.js';
 import { now } from './record-stamps.js';
 

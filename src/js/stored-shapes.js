@@ -1,7 +1,7 @@
 // The shapes of what the reader folder holds, and reading a file's text against its shape.
 // Only what the page relies on is checked: the kinds of the known fields, and the fields
 // every record of its kind has.
-import { isObject, isUsable } from './usfm.js';
+import { isObject, isUsable } from './bible-check.js';
 
 const isText = (value) => typeof value === 'string';
 const isNumber = (value) => typeof value === 'number';

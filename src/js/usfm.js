@@ -1,19 +1,8 @@
-// USFM (one book per file) to the reader's Bible package, and the check that a package
-// is usable. Runs unchanged in the page and in Node (the build tools use it).
-import { findReference } from './search.js';
-
-export const BOOK_CODES = [
-  'GEN', 'EXO', 'LEV', 'NUM', 'DEU', 'JOS', 'JDG', 'RUT', '1SA', '2SA', '1KI', '2KI', '1CH', '2CH', 'EZR', 'NEH',
-  'EST', 'JOB', 'PSA', 'PRO', 'ECC', 'SNG', 'ISA', 'JER', 'LAM', 'EZK', 'DAN', 'HOS', 'JOL', 'AMO', 'OBA', 'JON',
-  'MIC', 'NAM', 'HAB', 'ZEP', 'HAG', 'ZEC', 'MAL',
-  'MAT', 'MRK', 'LUK', 'JHN', 'ACT', 'ROM', '1CO', '2CO', 'GAL', 'EPH', 'PHP', 'COL', '1TH', '2TH', '1TI', '2TI',
-  'TIT', 'PHM', 'HEB', 'JAS', '1PE', '2PE', '1JN', '2JN', '3JN', 'JUD', 'REV',
-];
-export const FIRST_NEW_TESTAMENT = 39;
-const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
-export const isNewTestament = (code) => newTestament.has(code);
-
-const noBooks = 'No Bible books were found in that file.';
+// USFM (one book per file) to the reader's Bible package. Runs unchanged in the page and in
+// Node (the build tools use it).
+import { BOOK_CODES } from './books.js';
+import { attributes, noBreakSpaces, styles, tidy } from './usfm-markup.js';
+import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settle, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
 
 // Spans cut out with all their content, and added words, each up to the nearest closing marker.
 const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
@@ -33,16 +22,12 @@ const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\
 const openMilestones = /\\\+?[a-z]+\d*-[se](?![a-z0-9])[ \t]*(?:\|[^\\\n]*)?/g;
 // A table cell spanning columns (tcr1-2) is a cell like the others.
 const cellRanges = /(\\t[ch][cr]?\d+)-\d+/g;
-const noBreakSpaces = (text) => text.replaceAll('~', '\u00A0');
 const wordSpans = /\\\+?w\s([^|\\]*)(\|[^\\]*)?\\\+?w\*/g;
 const keptNotes = /^(?:f|fe|x)$/;
-// The attributes of any character style, from the bar to its closing marker.
-const attributes = /\|[^|\\]*(?=\\\+?[a-z]+\d*\*)/g;
 // A bare \* that no milestone took goes whole, for the same reason, and so does every other
 // asterisk but a closing marker's, which the first group keeps. Matched from the front, not by
 // a look-behind: that is quadratic in JavaScriptCore on long runs of letters.
 const strayAsterisks = /(\\\+?[A-Za-z]+\d?\*)|\\?\*/g;
-const styles = 'wj|nd|tl|sc|qs|bd|it|bdit|em|bk|pn|qt|k|ord|no|sig|sls|w|dc|litl|lik|rb|pro|jmp|png|addpn|sup';
 const closings = /\\\+?([a-z]+\d*)\*/g;
 const addedMark = '\u0001';
 
@@ -60,195 +45,6 @@ const directionMarks = new RegExp(`[${marks}]`, 'g');
 const verseNumber = new RegExp(`^\\s*(\\d+[a-z]?(?:[${marks}]*[-–,][${marks}]*\\d+[a-z]?)?)\\s*`);
 // No book has more chapters; a larger number is a fault in the file, not a place to fill up to.
 const mostChapters = 200;
-
-const tidy = (text) => text.replace(/[ \t\r\n]+/g, ' ');
-
-// ——— Notes and Strong's numbers ———
-// They travel through the conversion as anchors, a kind and an index into the book's list of
-// what they stand for, written in noncharacters, which no text holds: every step that spaces
-// or trims the text passes over them, and the finished verse says where each stood.
-const NOTE = '\uFDD0';
-const WORD = '\uFDD1';
-const WORD_END = '\uFDD2';
-const DIGIT = 0xFDD4;
-const BASE = 28;
-const mostAnchors = BASE ** 4;
-const anyAnchor = /[\uFDD0-\uFDEF]/g;
-const anchorRun = /[\uFDD0-\uFDEF]+/g;
-const noteAnchors = /\uFDD0[\uFDD4-\uFDEF]{4}/g;
-const unanchored = (text) => text.replace(anyAnchor, '');
-const onlyAnchors = (text) => text.match(anchorRun)?.join('') ?? '';
-
-function digitsOf(index) {
-  let digits = '';
-  for (let i = 0, rest = index; i < 4; i += 1, rest = Math.floor(rest / BASE)) digits = String.fromCharCode(DIGIT + (rest % BASE)) + digits;
-  return digits;
-}
-// A book with more than BASE ** 4 of them keeps the first ones.
-function anchor(kind, extras, value) {
-  if (extras.length >= mostAnchors) return '';
-  return kind + digitsOf(extras.push(value) - 1);
-}
-// Whether a text holds anything but spaces and anchors.
-const hasWords = (text) => /[^\s\uFDD0-\uFDEF]/.test(text);
-const isAnchor = (code) => code >= 0xFDD0 && code <= 0xFDEF;
-
-// "strong:H07225 G0026" as ["H7225", "G26"]; whatever is no Strong's number goes. The same
-// few thousand texts come again and again.
-const knownNumbers = new Map();
-export function strongNumbers(text) {
-  const known = knownNumbers.get(text);
-  if (known) return known;
-  if (knownNumbers.size > 50000) knownNumbers.clear();
-  const numbers = [];
-  for (const part of text.split(/[\s,;]+/)) {
-    const number = /^([HG])0*(\d+)$/i.exec(part.replace(/^.*:/, ''));
-    if (number && Number(number[2]) > 0) numbers.push(number[1].toUpperCase() + number[2]);
-  }
-  knownNumbers.set(text, numbers);
-  return numbers;
-}
-
-// English book names and the short forms notes use, for the places of cross references.
-const englishBooks = [
-  'Genesis', 'Exodus', 'Leviticus', 'Numbers', 'Deuteronomy', 'Joshua', 'Judges', 'Ruth', '1 Samuel', '2 Samuel',
-  '1 Kings', '2 Kings', '1 Chronicles', '2 Chronicles', 'Ezra', 'Nehemiah', 'Esther', 'Job', 'Psalms', 'Proverbs',
-  'Ecclesiastes', 'Song of Solomon', 'Isaiah', 'Jeremiah', 'Lamentations', 'Ezekiel', 'Daniel', 'Hosea', 'Joel',
-  'Amos', 'Obadiah', 'Jonah', 'Micah', 'Nahum', 'Habakkuk', 'Zephaniah', 'Haggai', 'Zechariah', 'Malachi',
-  'Matthew', 'Mark', 'Luke', 'John', 'Acts', 'Romans', '1 Corinthians', '2 Corinthians', 'Galatians', 'Ephesians',
-  'Philippians', 'Colossians', '1 Thessalonians', '2 Thessalonians', '1 Timothy', '2 Timothy', 'Titus', 'Philemon',
-  'Hebrews', 'James', '1 Peter', '2 Peter', '1 John', '2 John', '3 John', 'Jude', 'Revelation',
-];
-const shortNames = {
-  DEU: 'Dt', '1KI': '1 Kgs', '2KI': '2 Kgs', PSA: 'Pss', SNG: 'Song of Songs', DAN: 'Dn', JOL: 'Jl', HAB: 'Hb',
-  HAG: 'Hg', MAT: 'Mt', MRK: 'Mk', LUK: 'Lk', JHN: 'Jn', ROM: 'Rm', PHM: 'Phlm', JAS: 'Jm', '1PE': '1 Pt',
-  '2PE': '2 Pt', '1JN': '1 Jn', '2JN': '2 Jn', '3JN': '3 Jn', REV: 'Rv',
-};
-const chapterCounts = [50, 40, 27, 36, 34, 24, 21, 4, 31, 24, 22, 25, 29, 36, 10, 13, 10, 42, 150, 31, 12, 8, 66, 52, 5,
-  48, 12, 14, 3, 9, 1, 4, 7, 3, 3, 3, 2, 14, 4, 28, 16, 24, 21, 28, 16, 16, 13, 6, 6, 4, 4, 5, 3, 6, 4, 3, 1, 13, 5, 5,
-  3, 5, 1, 1, 1, 22];
-let englishBible;
-function english() {
-  if (!englishBible) {
-    const books = BOOK_CODES.map((code, i) => ({ code, name: englishBooks[i], chapters: Array(chapterCounts[i]).fill(true) }));
-    const short = Object.entries(shortNames).map(([code, name]) => ({ ...books.find((b) => b.code === code), name }));
-    englishBible = [{ books: [...books, ...short] }];
-  }
-  return englishBible;
-}
-
-// "Gen 1:3-5; 2:4; Jn 3:16." as places; a part without a book of its own is in the last one named.
-export function notePlaces(text) {
-  const places = [];
-  for (const part of text.split(/[;\n]/)) {
-    const typed = part.trim().replace(/[.,]+$/, '');
-    if (!typed) continue;
-    let place = findReference(typed, english());
-    if (!place && places.length && /^\d+[:.]/.test(typed)) place = findReference(`${places.at(-1).book} ${typed}`, english());
-    if (place) places.push(place);
-  }
-  return places;
-}
-
-const noteMarker = /\\\+?([a-z]+\d*)(?:(\*)|\s?)/g;
-const noteStyles = { fr: 'r', xo: 'r', fq: 'q', xq: 'q', fqa: 'qa', xt: 'xt' };
-// The note styles that hold until the next one; a closing marker of any of them ends it.
-const noteOwn = /^(?:f[a-z]*|x[a-z]*)$/;
-
-// A note's content (after its opening marker) as { k, r, t, x }, its empty fields left out.
-function parseNote(name, content) {
-  const body = content.replace(/^\s*[^\s\\]\s?/, '').replace(attributes, '');
-  const pieces = [];
-  let style = '';
-  let at = 0;
-  const take = (end) => {
-    if (end > at) pieces.push([style, noBreakSpaces(body.slice(at, end).replace(/\*/g, ''))]);
-  };
-  for (const match of body.matchAll(noteMarker)) {
-    take(match.index);
-    at = match.index + match[0].length;
-    const marker = match[1];
-    if (!noteOwn.test(marker)) continue;
-    style = match[2] ? '' : noteStyles[marker] ?? '';
-  }
-  take(body.length);
-  const note = { k: name === 'x' ? 'x' : 'f' };
-  const r = tidy(pieces.filter(([kind]) => kind === 'r').map(([, text]) => text).join('')).trim();
-  if (r) note.r = r;
-  const runs = [];
-  for (const [kind, text] of pieces) {
-    if (kind === 'r') continue;
-    const words = tidy(unanchored(text));
-    if (kind === 'q' || kind === 'qa') {
-      const inner = words.trim();
-      if (words.startsWith(' ')) runs.push(' ');
-      if (inner) runs.push({ [kind]: inner });
-      if (inner && words.endsWith(' ')) runs.push(' ');
-    } else if (words) {
-      runs.push(words);
-    }
-  }
-  const merged = [];
-  for (const run of runs) {
-    if (typeof run === 'string' && typeof merged.at(-1) === 'string') merged[merged.length - 1] = tidy(merged.at(-1) + run);
-    else merged.push(run);
-  }
-  if (typeof merged[0] === 'string') merged[0] = merged[0].trimStart();
-  if (typeof merged.at(-1) === 'string') merged[merged.length - 1] = merged.at(-1).trimEnd();
-  const t = merged.filter((run) => run !== '');
-  if (t.length) note.t = t;
-  const x = notePlaces(pieces.filter(([kind]) => kind === 'xt').map(([, text]) => text).join(';'));
-  if (x.length) note.x = x;
-  return note;
-}
-
-// The anchors of a finished verse text: the text without them, its notes and its words' numbers.
-function settle(verse, extras) {
-  const { t } = verse;
-  if (!t.includes(NOTE) && !t.includes(WORD)) {
-    if (t.includes(WORD_END)) verse.t = unanchored(t);
-    return;
-  }
-  let text = '';
-  let done = 0;
-  const notes = [];
-  const open = new Map();
-  const spans = [];
-  for (let i = 0; i < t.length; i += 1) {
-    if (!isAnchor(t.charCodeAt(i))) continue;
-    const kind = t[i];
-    text += t.slice(done, i);
-    done = i + 5;
-    let index = 0;
-    for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
-    i = done - 1;
-    if (kind === NOTE) {
-      const { k, ...rest } = extras[index];
-      notes.push({ k, at: text.length, ...rest });
-    } else if (kind === WORD) open.set(index, text.length);
-    else if (open.has(index)) spans.push([open.get(index), text.length, extras[index], index]);
-  }
-  text += t.slice(done);
-  verse.t = text;
-  if (notes.length) verse.f = notes;
-  const numbers = [];
-  const bySpan = new Map();
-  for (const [from, to, list] of spans.sort((a, b) => a[0] - b[0] || a[3] - b[3])) {
-    let start = from;
-    let end = to;
-    while (start < end && /\s/.test(text[start])) start += 1;
-    while (end > start && /\s/.test(text[end - 1])) end -= 1;
-    if (start === end || !list.length) continue;
-    const key = `${start} ${end}`;
-    if (bySpan.has(key)) bySpan.get(key)[2] += ` ${list.join(' ')}`;
-    else {
-      const entry = [start, end, list.join(' ')];
-      bySpan.set(key, entry);
-      numbers.push(entry);
-    }
-  }
-  if (numbers.length) verse.s = numbers;
-}
 
 // What a lazy expression from each opening to the nearest closing of its kind would replace,
 // but finding every closing only once: an opening that is never closed would otherwise send
@@ -524,76 +320,4 @@ export function countVerses(bible) {
   let count = 0;
   for (const book of bible.books) for (const chapter of book.chapters) count += chapter?.length ?? 0;
   return count;
-}
-
-export const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
-
-// Headings are section headings (text) or descriptive titles ({ d: text }).
-const isHeading = (heading) => typeof heading === 'string' || (isObject(heading) && typeof heading.d === 'string');
-const isVerse = (verse) => isObject(verse) && typeof verse.t === 'string' && typeof verse.n === 'string' &&
-  (verse.h === undefined || (Array.isArray(verse.h) && verse.h.every(isHeading))) &&
-  (verse.p === undefined || verse.p === 'p' || verse.p === 'q');
-
-const isCount = (value, most) => Number.isInteger(value) && value >= 0 && value <= most;
-const isText = (value) => typeof value === 'string' && value !== '';
-const isRun = (run) => typeof run === 'string' ||
-  (isObject(run) && Object.keys(run).length === 1 && (isText(run.q) || isText(run.qa)));
-const isPlace = (place) => isObject(place) && BOOK_CODES.includes(place.book) && Number.isInteger(place.chapter) &&
-  place.chapter > 0 && (place.from === undefined ? place.to === undefined : isText(place.from) && isText(place.to));
-const isNote = (note, length) => isObject(note) && (note.k === 'f' || note.k === 'x') && isCount(note.at, length) &&
-  (note.r === undefined || typeof note.r === 'string') &&
-  (note.t === undefined || (Array.isArray(note.t) && note.t.every(isRun))) &&
-  (note.x === undefined || (Array.isArray(note.x) && note.x.every(isPlace)));
-const strongs = /^[HG][1-9]\d*(?: [HG][1-9]\d*)*$/;
-const isNumbered = (word, length) => Array.isArray(word) && word.length === 3 && isCount(word[0], length) &&
-  isCount(word[1], length) && word[0] < word[1] && typeof word[2] === 'string' && strongs.test(word[2]);
-
-// What is wrong with a verse's notes or Strong's numbers, if anything.
-function extrasProblem(verse) {
-  const length = verse.t.length;
-  if (verse.f !== undefined && !(Array.isArray(verse.f) && verse.f.every((note) => isNote(note, length)))) {
-    return (place) => `a note of ${place} is`;
-  }
-  if (verse.s !== undefined && !(Array.isArray(verse.s) && verse.s.every((word) => isNumbered(word, length)))) {
-    return (place) => `the Strong's numbers of ${place} are`;
-  }
-  return null;
-}
-
-// The first verse whose notes or numbers are not of their form, as a message, or null.
-function damage(bible) {
-  for (const book of bible.books) {
-    for (const [c, chapter] of book.chapters.entries()) {
-      for (const verse of chapter ?? []) {
-        const what = extrasProblem(verse);
-        if (what) return `The Bible file is damaged: ${what(`${book.name} ${c + 1}:${verse.n}`)} not of the right form.`;
-      }
-    }
-  }
-  return null;
-}
-
-// Whether a package holds books and verses of the shapes the reader draws.
-function hasBooks(bible) {
-  if (!isObject(bible) || bible.format !== 1 || !Array.isArray(bible.books) || bible.books.length === 0) return false;
-  let verses = 0;
-  for (const book of bible.books) {
-    if (!isObject(book) || !BOOK_CODES.includes(book.code) || typeof book.name !== 'string') return false;
-    if (!Array.isArray(book.chapters)) return false;
-    for (const chapter of book.chapters) {
-      if (chapter === null) continue;
-      if (!Array.isArray(chapter) || !chapter.every(isVerse)) return false;
-      verses += chapter.length;
-    }
-  }
-  return verses > 0;
-}
-
-export const isUsable = (bible) => hasBooks(bible) && damage(bible) === null;
-
-export function checkBible(bible) {
-  if (!hasBooks(bible)) throw new Error(noBooks);
-  const problem = damage(bible);
-  if (problem) throw new Error(problem);
-  return bible;
 }

@@ -2,7 +2,7 @@
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeZip } from './zip.mjs';
-import { BOOK_CODES } from '../../src/js/usfm.js';
+import { BOOK_CODES } from '../../src/js/books.js';
 
 // The files of `folder` (those `keep` accepts), by name, as one zip.
 export async function zipFolder(folder, keep = () => true) {

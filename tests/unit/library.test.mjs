@@ -7,7 +7,8 @@ import { files, reset, unreadable } from '../support/fake-host.mjs';
 
 // The stand-in host is in place before the page modules load.
 const { scriptOf, library } = await import('../../src/js/library.js');
-const { buildBible, checkBible, countVerses } = await import('../../src/js/usfm.js');
+const { buildBible, countVerses } = await import('../../src/js/usfm.js');
+const { checkBible } = await import('../../src/js/bible-check.js');
 
 const bibleOf = (...chapters) => ({ books: [{ code: 'GEN', name: 'G', chapters }] });
 const verses = (...texts) => texts.map((t, i) => ({ n: String(i + 1), t }));

@@ -6,7 +6,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 import { nyaSources } from '../../tools/bibles/nya-source.mjs';
-import { parseBook, buildBible, checkBible } from '../../src/js/usfm.js';
+import { parseBook, buildBible } from '../../src/js/usfm.js';
+import { checkBible } from '../../src/js/bible-check.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { files, calls, failing, writing, settle, reset } from '../support/fake-host.mjs';
 
 const { settings, notes, studies, trouble, loadStore } = await import('../../src/js/store.js');
-const { BOOK_CODES } = await import('../../src/js/usfm.js');
+const { BOOK_CODES } = await import('../../src/js/books.js');
 
 const written = (name) => JSON.parse(files.get(name));
 const writes = () => calls.filter(([command]) => command === 'write_file').map(([, args]) => args.name);

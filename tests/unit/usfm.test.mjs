@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BOOK_CODES, FIRST_NEW_TESTAMENT, parseBook, buildBible, countVerses, checkBible } from '../../src/js/usfm.js';
+import { BOOK_CODES, FIRST_NEW_TESTAMENT } from '../../src/js/books.js';
+import { parseBook, buildBible, countVerses } from '../../src/js/usfm.js';
+import { checkBible } from '../../src/js/bible-check.js';
 
 const book = (body, head = '\\id GEN\n\\toc2 Alpha\n') => parseBook(head + body);
 const verses = (body) => book(body).chapters.flat();

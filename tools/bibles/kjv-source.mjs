@@ -5,7 +5,7 @@
 // the package.
 import { readFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
-import { BOOK_CODES } from '../../src/js/usfm.js';
+import { BOOK_CODES } from '../../src/js/books.js';
 
 // OSIS book ids in canonical order, index for index with BOOK_CODES.
 const OSIS_BOOKS = [
