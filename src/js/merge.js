@@ -24,7 +24,8 @@ function later(a, b, time) {
   return textOf(a) >= textOf(b) ? a : b;
 }
 
-const sortedKeys = (object) => Object.keys(object).sort();
+// An object with the same members, in the text order of their keys, as every copy writes them.
+export const keySorted = (object) => Object.fromEntries(Object.keys(object).sort().map((key) => [key, object[key]]));
 const union = (a = {}, b = {}) => [...new Set([...Object.keys(a), ...Object.keys(b)])].sort();
 
 // Deletion records, id to time, for each kind of record: the later time of each id.
@@ -33,7 +34,7 @@ export function mergeDeletions(a = {}, b = {}) {
   for (const kind of union(a, b)) {
     const times = { ...a[kind] };
     for (const [id, time] of Object.entries(b[kind] ?? {})) if (!(timeOf(times[id]) >= time)) times[id] = time;
-    merged[kind] = Object.fromEntries(sortedKeys(times).map((id) => [id, times[id]]));
+    merged[kind] = keySorted(times);
   }
   return merged;
 }
@@ -94,7 +95,7 @@ export function mergeSettings(a = {}, b = {}, order = []) {
     merged[key] = chosen.value;
     if (chosen.time) changed[key] = chosen.time;
   }
-  if (Object.keys(changed).length) merged.changed = Object.fromEntries(sortedKeys(changed).map((key) => [key, changed[key]]));
+  if (Object.keys(changed).length) merged.changed = keySorted(changed);
   return merged;
 }
 

@@ -3,7 +3,7 @@
 import { changed, keepFile, queueWrite } from './store-files.js';
 import { settingsShape } from './stored-shapes.js';
 import { isObject } from './bible-check.js';
-import { mergeSettings } from './merge.js';
+import { keySorted, mergeSettings } from './merge.js';
 import { now } from './record-stamps.js';
 
 const defaults = () => ({
@@ -25,10 +25,9 @@ function settingsText() {
     const value = JSON.stringify(settings[key]);
     return value === undefined ? [] : [`${JSON.stringify(key)}:${value}`];
   });
-  if (Object.keys(changedAt).length) members.push(`"changed":${JSON.stringify(sortedTimes(changedAt))}`);
+  if (Object.keys(changedAt).length) members.push(`"changed":${JSON.stringify(keySorted(changedAt))}`);
   return `{${members.join(',')}}`;
 }
-const sortedTimes = (times) => Object.fromEntries(Object.keys(times).sort().map((key) => [key, times[key]]));
 
 function mirrorSettings(text) {
   try {

@@ -74,7 +74,11 @@ async function writeStored(name, tries = 0) {
   }
   await afterPaint();
   waiting.delete(name);
-  const text = kinds.get(name).text();
+  return send(name, kinds.get(name).text(), tries);
+}
+
+// Writes `text`, the reader's own version as it is now; answers as writeStored does.
+async function send(name, text, tries) {
   const answer = await host.write(name, text);
   if (answer?.busy) {
     // Every write would wait the same, so the queue waits too, and closing waits with it.
@@ -127,8 +131,8 @@ async function takeIn(name, theirs, tries = 0) {
   }
   if (damaged.has(name)) trouble.mended(damaged.get(name));
   damaged.delete(name);
-  if (kind.text() === copy.text) return true;
-  return writeStored(name, tries);
+  const text = kind.text();
+  return text === copy.text || send(name, text, tries);
 }
 
 // A sync tool's conflict copy of a store file: merged in, and removed once what it held is
