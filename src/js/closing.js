@@ -14,7 +14,11 @@ function askToClose() {
       el('div', { class: 'actions' },
         button('cta-closing-wait', 'Wait', () => dialog.close(), { class: 'btn solid' }),
         button('cta-closing-close', 'Close anyway', () => host.closeNow()))));
-  if (!dialog.open) dialog.showModal();
+  if (!dialog.open) {
+    const before = document.activeElement;
+    dialog.addEventListener('close', () => before?.focus(), { once: true }); // Wait or Escape
+    dialog.showModal();
+  }
   $('cta-closing-wait').focus();
 }
 

@@ -46,6 +46,7 @@ test('asked twice to close while writes are slow, the window asks, waits and los
   reader = await startReader(binary, { env: { ...process.env, XDG_DATA_HOME: data, READER_TEST_WRITE_DELAY_MS: '1500' } });
   await reader.waitForPage();
   await saveNotes(5);
+  await reader.script('document.querySelector("#page .v").focus()');
   await sleep(100); // the write is under way
   execFileSync(closer, [reader.window()]);
   await sleep(50);
@@ -54,6 +55,7 @@ test('asked twice to close while writes are slow, the window asks, waits and los
   assert.equal(running(), true, 'the window is still open');
   assert.equal(await reader.script('return document.activeElement.id'), 'cta-closing-wait');
   await reader.script('document.getElementById("cta-closing-wait").click()');
+  await reader.waitFor('return document.activeElement.classList.contains("v")', 'the focus back on the verse');
   for (let tries = 0; running() && tries < 150; tries += 1) await sleep(100);
   assert.equal(running(), false, 'the reader ended once its changes were written');
   const notes = JSON.parse(await readFile(path.join(folderOf(data), 'notes.json'), 'utf8'));
