@@ -1,6 +1,6 @@
 // Builds the built-in Bible packages from the source data in data/ with the reader's own
 // USFM conversion, checks them, and prints their figures. The KJV's notes and Strong's
-// numbers go to kjv.extras.json. With --check it writes nothing
+// numbers go to kjv.margin.json and kjv.numbers.json. With --check it writes nothing
 // and fails when the packages in src/bibles/ are not what the sources give, when the KJV's
 // figures change, or when a study note names a verse the Chichewa Bible does not have, and
 // prints nothing when all is well.
@@ -54,27 +54,32 @@ async function output(name, text) {
   if (committed !== text) problems.push(`src/bibles/${name} is not what the sources give; run node tools/build-bibles.mjs`);
 }
 
-// The verses' notes and Strong's numbers, chapter by chapter, 0 for a verse with neither; the
-// package keeps the rest. Start-up reads the package, so it stays as small as it was.
+// The verses' notes (`f`) and Strong's numbers (`s`) apart, each chapter by chapter, 0 for a verse
+// without; the package keeps the rest. Start-up reads the package, so it stays as small as it
+// was, and the numbers (ten times the notes) come only when the reader asks for them.
 function extras(bible) {
-  const books = {};
+  const kept = { f: {}, s: {} };
   const text = structuredClone(bible);
   for (const book of text.books) {
-    books[book.code] = book.chapters.map((chapter) => (chapter ?? []).map((verse) => {
-      const { f, s } = verse;
+    for (const field of ['f', 's']) {
+      kept[field][book.code] = book.chapters.map((chapter) => (chapter ?? []).map((verse) => verse[field] ?? 0));
+    }
+    for (const verse of book.chapters.flat()) {
+      if (!verse) continue;
       delete verse.f;
       delete verse.s;
-      return f || s ? { ...(f && { f }), ...(s && { s }) } : 0;
-    }));
+    }
   }
-  return [text, { format: 1, id: bible.id, books }];
+  return [text, Object.fromEntries(Object.entries(kept).map(([field, books]) => [field, { format: 1, id: bible.id, books }]))];
 }
+
+const EXTRA_FILES = { f: 'margin', s: 'numbers' };
 
 async function build(id, sources, apart = false) {
   const bible = checkBible(buildBible(sources, headers[id]));
   const [text, kept] = apart ? extras(bible) : [bible];
   await output(`${id}.json`, JSON.stringify(text));
-  if (kept) await output(`${id}.extras.json`, JSON.stringify(kept));
+  for (const [field, name] of Object.entries(kept ? EXTRA_FILES : {})) await output(`${id}.${name}.json`, JSON.stringify(kept[field]));
   await output(`${id}.meta.json`, `${JSON.stringify(headers[id], null, 2)}\n`);
   return bible;
 }

@@ -11,6 +11,7 @@ import { at, bookName, label, missing, ownWords, passage, placeLabel, shownIds }
 import { followSystemLook, go, refresh, render } from './reading-page.js';
 import { drawKeepingTools, openTools } from './verse-tools.js';
 import { takeVersePresses } from './verse-presses.js';
+import { takeNotePresses } from './note-popup.js';
 import { rebuildOnChange, rebuildOpenPanel, showPanel } from './panel-frame.js';
 import { takeBarPresses } from './bar.js';
 import { onKey, onMouseButton, stepOutsideDialogs } from './keys.js';
@@ -45,6 +46,7 @@ Object.assign(ui, {
 function takePresses() {
   takeBarPresses();
   takeVersePresses();
+  takeNotePresses();
   for (const dialog of document.querySelectorAll('dialog')) {
     dialog.addEventListener('click', (event) => { if (event.target === dialog) dialog.close(); });
   }

@@ -125,6 +125,8 @@ async function pageFile(path) {
 }
 
 export const builtInIds = ['nya', 'kjv'];
+// The files the KJV's notes and numbers come in, apart from its text.
+const kjvExtraFiles = { f: 'margin', s: 'numbers' };
 
 // A page file fetched for `owner[key]`, which is cleared when the fetch fails, so that the
 // next ask tries again.
@@ -145,7 +147,8 @@ export const library = Object.assign(new EventTarget(), {
   notes: {},
   list: undefined, // the catalogue, once fetched
   fetching: null,
-  kjvExtras: null, // the KJV's notes and Strong's numbers, once asked for
+  kjvExtras: {}, // the KJV's notes and Strong's numbers, by field, once fetched
+  kjvFetching: {},
   // The stored files that could not be opened, by id, each with its message.
   unopened: [],
 
@@ -194,19 +197,29 @@ export const library = Object.assign(new EventTarget(), {
     return this.fetching;
   },
 
-  // The notes and Strong's numbers of a chapter's verses, item for item with chapter(): each
-  // { f, s } as the verse has them, or undefined. The KJV keeps them in a file of their own,
-  // fetched when first asked like the catalogue; the other built-in Bible has none.
-  async extras(id, code, n) {
+  // A chapter's notes (`field` "f") or Strong's numbers ("s"), item for item with chapter(): the
+  // verse's, or undefined. The KJV keeps each in a file of its own, fetched when first asked
+  // like the catalogue; the other built-in Bible has none.
+  async extras(id, code, n, field) {
+    if (this.get(id)?.id === 'kjv') {
+      this.kjvFetching[field] ??= once(this.kjvFetching, field, `bibles/kjv.${kjvExtraFiles[field]}.json`)
+        .then((file) => { this.kjvExtras[field] = file; });
+      await this.kjvFetching[field];
+    }
+    return this.extrasNow(id, code, n, field);
+  },
+
+  // The same at once, or null while the KJV's file has not come yet.
+  extrasNow(id, code, n, field) {
     const verses = this.chapter(id, code, n);
     const bible = this.get(id);
     if (bible?.id === 'kjv') {
-      this.kjvExtras ??= once(this, 'kjvExtras', 'bibles/kjv.extras.json');
-      const chapter = (await this.kjvExtras).books[code]?.[n - 1] ?? [];
+      const file = this.kjvExtras[field];
+      if (!file) return null;
+      const chapter = file.books[code]?.[n - 1] ?? [];
       return verses.map((verse, i) => chapter[i] || undefined);
     }
-    if (!bible?.added) return verses.map(() => undefined);
-    return verses.map(({ f, s }) => (f || s ? { ...(f && { f }), ...(s && { s }) } : undefined));
+    return verses.map((verse) => (bible?.added ? verse[field] : undefined));
   },
 
   get(id) {

@@ -10,7 +10,8 @@ import { openSettings } from './settings-panel.js';
 import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 import { bookName, chapterNotes, comparing, missing, number, ownWords, placeLabel, shownIds } from './places.js';
 import { takeMarks, verseNode, verseSpan } from './verses.js';
-import { closeTools, openTools } from './verse-tools.js';
+import { closeTools, drawKeepingTools, openTools } from './verse-tools.js';
+import { closeNote } from './note-popup.js';
 import { drawingItself } from './changes.js';
 import { shownPanel } from './panel-frame.js';
 
@@ -19,8 +20,29 @@ const darkScheme = matchMedia('(prefers-color-scheme: dark)');
 
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
 
+// The footnotes and cross references to draw with each verse of a Bible's chapter, by verse.
+// The KJV's come in a file of their own: its chapter is drawn without them first, and again
+// when they come.
+function notesToShow(id, verses) {
+  if (!settings.footnotes) return () => undefined;
+  const { book, chapter } = settings.at;
+  const found = library.extrasNow(id, book, chapter, 'f');
+  if (!found) {
+    library.extras(id, book, chapter, 'f').then(() => {
+      if (settings.at.book === book && settings.at.chapter === chapter && shownIds().includes(id)) {
+        drawKeepingTools(() => render({ keepScroll: true }));
+      }
+    }, () => {}); // without its notes the chapter still reads; the next chapter asks again
+    return () => undefined;
+  }
+  const byVerse = new Map(verses.map((verse, i) => [verse, found[i]]));
+  return (verse) => byVerse.get(verse);
+}
+
 function oneBible(verses, noted) {
   const scripture = el('div', { class: 'scripture', ...library.look(settings.main) });
+  const notesOf = notesToShow(settings.main, verses);
+  const count = { footnotes: 0 };
   let block = null;
   for (const verse of verses) {
     const heads = headings(verse);
@@ -28,7 +50,7 @@ function oneBible(verses, noted) {
       block = el('p', { class: verse.p === 'q' ? 'poem' : undefined });
       scripture.append(...heads, block);
     }
-    block.append(verseSpan(verse, settings.main, noted));
+    block.append(verseSpan(verse, settings.main, noted, notesOf(verse), count));
     if (studyNote(verse.n)) block.append(noteButton(verse.n));
     block.append(' ');
     const boxes = myNotes(verse.n, noted);
@@ -59,8 +81,12 @@ function twoBibles(left, right, noted) {
     if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n }));
     return i === 0 && sampleOffer();
   };
-  const cell = (id, verses, verse, n, i) => el('div', { class: 'cell', ...library.look(id), 'data-version': library.get(id).short },
-    verse ? verseSpan(verse, id, noted) : absent(verses, id, n, i));
+  const drawn = (id, verses) => ({ notesOf: notesToShow(id, verses), count: { footnotes: 0 } });
+  const sides = { [settings.main]: drawn(settings.main, left), [settings.second]: drawn(settings.second, right) };
+  // Each cell is named by its Bible, which a screen reader says as it enters it.
+  const cell = (id, verses, verse, n, i) => el('div', {
+    class: 'cell', ...library.look(id), 'data-version': library.get(id).short, role: 'group', 'aria-label': library.get(id).short,
+  }, verse ? verseSpan(verse, id, noted, sides[id].notesOf(verse), sides[id].count) : absent(verses, id, n, i));
   return el('div', { class: 'scripture' }, numbers.map((n, i) => {
     const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
     const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
@@ -175,6 +201,7 @@ export function render({ show, keepScroll } = {}) {
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
   closeTools();
+  closeNote();
   fill($('place'), ownWords(`${name} ${chapter}`));
   document.title = `${name} ${chapter} · Velmora Bible Reader`;
   $('cta-bar-compare').setAttribute('aria-pressed', String(settings.compare));

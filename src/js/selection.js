@@ -5,10 +5,10 @@
 export const WORD = /^[\p{L}\p{M}\p{N}’ʼ']/u;
 const SPACE = /\s/;
 
-// The verse's text nodes in order, leaving out the number.
+// The verse's text nodes in order, leaving out the number and the notes' callers.
 export function* letters(verse) {
   const walker = verse.ownerDocument.createTreeWalker(verse, NodeFilter.SHOW_TEXT, {
-    acceptNode: (node) => (node.parentElement.closest('.num') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    acceptNode: (node) => (node.parentElement.closest('.num, .note-call') ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
   });
   for (let node = walker.nextNode(); node; node = walker.nextNode()) yield node;
 }

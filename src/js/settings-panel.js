@@ -124,6 +124,7 @@ function reading() {
     textSize(),
     choices('font', 'Lettering', FONTS),
     choices('theme', 'Colors', THEMES, 'choices two-by-two'),
+    toggle('footnotes', 'Notes and cross references', 'Show the footnotes and cross references a Bible comes with'),
     ui.shownBibles().length === 1 && toggle('lines', 'One verse per line', 'Start every verse on a new line'));
 }
 

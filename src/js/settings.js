@@ -7,7 +7,7 @@ import { keySorted, mergeSettings } from './merge.js';
 import { now } from './record-stamps.js';
 
 const defaults = () => ({
-  colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, updates: true,
+  colors: [], main: 'nya', second: 'kjv', compare: true, notes: true, footnotes: true, updates: true,
   size: 19, font: 'serif', theme: 'auto', lines: false, at: { book: 'GEN', chapter: 1 },
 });
 const recordKeys = Object.keys(defaults());

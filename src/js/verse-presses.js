@@ -1,5 +1,6 @@
-// The reader's presses on the chapter: a click or Enter on a verse opens its tools, with Shift
-// over a run of verses; a drag or the keys choose words; a focus the keys moved stays in view.
+// The reader's presses on the chapter: a note's caller opens its note, a click or Enter on a
+// verse opens its tools, with Shift over a run of verses; a drag or the keys choose words; a
+// focus the keys moved stays in view.
 import { $ } from './dom.js';
 import { settings } from './store.js';
 import { chosenWords, rangesOf } from './selection.js';
@@ -7,6 +8,7 @@ import { chapterNotes, comparing, covers, number } from './places.js';
 import { verseNode } from './verses.js';
 import { closeTools, openTools, toolsOpenOn } from './verse-tools.js';
 import { chooseByKey, isChoosingIn, stopChoosing } from './word-choice.js';
+import { openNote } from './note-popup.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -89,6 +91,11 @@ export function takeVersePresses() {
     if (words) openTools(words);
   }, 0));
   page.addEventListener('click', (event) => {
+    const caller = event.target.closest?.('.note-call');
+    if (caller) {
+      openNote(caller);
+      return;
+    }
     const verse = event.target.closest?.('.v');
     if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
   });

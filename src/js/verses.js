@@ -1,5 +1,5 @@
-// A verse as the chapter draws it: its span with the reader's marks, what a screen reader says
-// after its words, and finding it on the page again.
+// A verse as the chapter draws it: its span with the reader's marks and the callers of its
+// notes, what a screen reader says after its words, and finding it on the page again.
 import { $, el, icon, takeAttributes } from './dom.js';
 import { library } from './library.js';
 import { settings } from './store.js';
@@ -33,21 +33,70 @@ export function markOpen(verse, isOpen) {
   if (about) verse.setAttribute('aria-description', isOpen ? `${about}, verse tools open` : about);
 }
 
-export function verseSpan(verse, bible, noted) {
+// The verse's words as drawn: added words (between `*`) in italics, its lines of poetry, and
+// each caller at the offset in `t` where its note stood.
+function words(t, callers) {
+  const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
+  if (!callers.length) return t.split('\n').map(pieces);
+  const lines = [[]];
+  let italic = false;
+  let run = '';
+  let next = 0;
+  const flush = () => {
+    if (run) lines.at(-1).push(italic ? el('i', null, run) : run);
+    run = '';
+  };
+  for (let i = 0; i <= t.length; i += 1) {
+    for (; next < callers.length && callers[next].at <= i; next += 1) {
+      flush();
+      lines.at(-1).push(callers[next].button);
+    }
+    if (t[i] === '*') {
+      flush();
+      italic = !italic;
+    } else if (t[i] === '\n') {
+      flush();
+      lines.push([]);
+    } else if (i < t.length) {
+      run += t[i];
+    }
+  }
+  flush();
+  return lines;
+}
+
+// Callers of the verse's notes: footnotes numbered through the chapter (`count`, one for each
+// Bible drawn), cross references marked alike. Named in English, as the page's other controls.
+function noteCallers(notes, count) {
+  return (notes ?? []).map((note, i) => {
+    const footnote = note.k !== 'x';
+    if (footnote) count.footnotes += 1;
+    return {
+      at: note.at,
+      button: el('button', {
+        class: 'note-call', type: 'button', 'data-note': i, lang: 'en',
+        'aria-label': footnote ? `Note ${count.footnotes}` : 'Cross reference', 'aria-haspopup': 'dialog',
+      }, footnote ? String(count.footnotes) : '†'),
+    };
+  });
+}
+
+// `notes`: the verse's footnotes and cross references to show, if any; `count` numbers them.
+export function verseSpan(verse, bible, noted, notes, count = { footnotes: 0 }) {
   const whole = noted.filter((note) => !note.words && covers(note, verse.n));
   const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
   const flagged = whole.some((note) => note.saved && note.from === verse.n);
   const written = noted.some((note) => note.text && covers(note, verse.n) && (!note.words || note.words.bible === bible));
   const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
-  const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
-  const lines = verse.t.split('\n');
-  const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, pieces(line))) : [lead, pieces(verse.t)];
-  // Named by what it shows, number and words, as a single Tab stop.
+  const lines = words(verse.t, noteCallers(notes, count));
+  const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, line)) : [lead, lines[0]];
+  // One Tab stop that a screen reader reads as the text it is, number and words; the note
+  // callers inside it are buttons of their own.
   const about = verseAbout(verse, bible, { colored, flagged, noted: written });
   const span = el('span', {
     class: 'v', 'data-verse': verse.n, 'data-bible': bible,
     'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
-    role: 'button', tabindex: '0', 'aria-description': about,
+    tabindex: '0', 'aria-description': about,
   }, content);
   aboutVerses.set(span, about);
   return span;

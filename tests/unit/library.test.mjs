@@ -111,35 +111,44 @@ test('a stored Bible that cannot be read hides only itself; it is listed, and re
   }
 });
 
-test('a chapter\'s notes and numbers: an added Bible\'s from its verses, the KJV\'s fetched once when first asked', async () => {
+test('a chapter\'s notes and numbers: an added Bible\'s from its verses, the KJV\'s fetched once each when first asked', async () => {
   const note = { k: 'f', at: 2, t: ['n'] };
-  const kjvFile = { format: 1, id: 'kjv', books: { GEN: [[{ s: [[7, 16, 'H7225']] }, 0]] } };
+  const kjvFiles = {
+    'bibles/kjv.numbers.json': { format: 1, id: 'kjv', books: { GEN: [[[[7, 16, 'H7225']], 0]] } },
+    'bibles/kjv.margin.json': { format: 1, id: 'kjv', books: { GEN: [[0, [note]]] } },
+  };
   library.bibles = new Map([
     ['nya', { id: 'nya', books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'a' }]] }] }],
     ['kjv', { id: 'kjv', books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'In the beginning' }, { n: '2', t: 'b' }]] }] }],
     ['added-a', { id: 'added-a', added: true, books: [{ code: 'GEN', name: 'G', chapters: [[{ n: '1', t: 'ab', f: [note] },
       { n: '2', t: 'c' }, { n: '3', t: 'de', s: [[0, 2, 'G26']] }]] }] }],
   ]);
-  assert.deepEqual(await library.extras('added-a', 'GEN', 1), [{ f: [note] }, undefined, { s: [[0, 2, 'G26']] }]);
-  assert.deepEqual(await library.extras('nya', 'GEN', 1), [undefined]);
-  assert.deepEqual(await library.extras('added-a', 'EXO', 1), []);
+  assert.deepEqual(await library.extras('added-a', 'GEN', 1, 'f'), [[note], undefined, undefined]);
+  assert.deepEqual(library.extrasNow('added-a', 'GEN', 1, 's'), [undefined, undefined, [[0, 2, 'G26']]]);
+  assert.deepEqual(await library.extras('nya', 'GEN', 1, 's'), [undefined]);
+  assert.deepEqual(await library.extras('added-a', 'EXO', 1, 'f'), []);
 
   const fetch = globalThis.fetch;
   const asked = [];
   let failing = true;
   globalThis.fetch = async (url) => {
-    asked.push(String(url).replace(/^.*\/src\//, ''));
+    const path = String(url).replace(/^.*\/src\//, '');
+    asked.push(path);
     if (failing) return new Response('', { status: 500 });
-    return new Response(JSON.stringify(kjvFile));
+    return new Response(JSON.stringify(kjvFiles[path]));
   };
   try {
-    await assert.rejects(library.extras('kjv', 'GEN', 1), { message: 'Could not open bibles/kjv.extras.json' });
+    assert.equal(library.extrasNow('kjv', 'GEN', 1, 's'), null);
+    await assert.rejects(library.extras('kjv', 'GEN', 1, 's'), { message: 'Could not open bibles/kjv.numbers.json' });
     failing = false;
-    const [first, second] = await Promise.all([library.extras('kjv', 'GEN', 1), library.extras('kjv', 'GEN', 1)]);
-    assert.deepEqual(first, [{ s: [[7, 16, 'H7225']] }, undefined]);
+    const [first, second] = await Promise.all([library.extras('kjv', 'GEN', 1, 's'), library.extras('kjv', 'GEN', 1, 's')]);
+    assert.deepEqual(first, [[[7, 16, 'H7225']], undefined]);
     assert.deepEqual(second, first);
-    assert.deepEqual(await library.extras('kjv', 'EXO', 1), []);
-    assert.deepEqual(asked, ['bibles/kjv.extras.json', 'bibles/kjv.extras.json']);
+    assert.deepEqual(library.extrasNow('kjv', 'GEN', 1, 's'), first);
+    assert.equal(library.extrasNow('kjv', 'GEN', 1, 'f'), null, 'the notes are a file of their own');
+    assert.deepEqual(await library.extras('kjv', 'GEN', 1, 'f'), [undefined, [note]]);
+    assert.deepEqual(await library.extras('kjv', 'EXO', 1, 's'), []);
+    assert.deepEqual(asked, ['bibles/kjv.numbers.json', 'bibles/kjv.numbers.json', 'bibles/kjv.margin.json']);
   } finally {
     globalThis.fetch = fetch;
   }

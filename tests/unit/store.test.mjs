@@ -30,7 +30,7 @@ test('changes are written one file at a time, and a change joins its file\'s wri
   assert.deepEqual(written('studies.json').answers, { [study.id]: { at: 1, steps: {}, updated: written('studies.json').answers[study.id].updated } });
   assert.equal(JSON.parse(localStorage.getItem('settings')).size, 24);
   assert.deepEqual(Object.keys(written('settings.json')),
-    ['colors', 'main', 'second', 'compare', 'notes', 'updates', 'size', 'font', 'theme', 'lines', 'at', 'changed']);
+    ['colors', 'main', 'second', 'compare', 'notes', 'footnotes', 'updates', 'size', 'font', 'theme', 'lines', 'at', 'changed']);
 });
 
 test('a failed write is reported and the next one still runs', async () => {
@@ -152,7 +152,7 @@ test('settings.json holds the record\'s keys in their order, then the others, nu
   settings.save({ size: 17, gone: undefined });
   await settle();
   // then when each key was last set, so that copies made on two computers merge key by key
-  const text = /^\{"colors":\[\],"main":"kjv","second":"kjv","compare":true,"notes":true,"updates":true,"size":17,"font":"serif","theme":"auto","lines":false,"at":\{"book":"GEN","chapter":1\},"3":\[2\],"7":"x","zeta":1,"changed":\{"size":"\d{4}-\d\d-\d\dT[\d:.]{12}Z"\}\}$/;
+  const text = /^\{"colors":\[\],"main":"kjv","second":"kjv","compare":true,"notes":true,"footnotes":true,"updates":true,"size":17,"font":"serif","theme":"auto","lines":false,"at":\{"book":"GEN","chapter":1\},"3":\[2\],"7":"x","zeta":1,"changed":\{"size":"\d{4}-\d\d-\d\dT[\d:.]{12}Z"\}\}$/;
   assert.match(files.get('settings.json'), text);
   assert.equal(localStorage.getItem('settings'), files.get('settings.json'));
 });
