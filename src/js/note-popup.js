@@ -73,9 +73,15 @@ export async function openNote(caller) {
   (popup.querySelector('.xref') ?? popup).focus({ preventScroll: true });
 }
 
-// A press outside the popup and its caller closes it.
+// A press outside the popup and its caller closes it; the focus goes back to the caller unless
+// the press put it on something else.
 export function takeNotePresses() {
   document.addEventListener('pointerdown', (event) => {
-    if (shown && !shown.popup.contains(event.target) && event.target !== shown.caller) closeNote();
+    if (!shown || shown.popup.contains(event.target) || event.target === shown.caller) return;
+    const { caller } = shown;
+    closeNote({ refocus: false });
+    document.addEventListener('pointerup', () => {
+      if (document.activeElement === document.body && caller.isConnected) caller.focus({ preventScroll: true });
+    }, { capture: true, once: true });
   }, true);
 }

@@ -49,15 +49,19 @@ test('a verse reached by Tab is scrolled out from under the verse tools', async 
   await page.focus('#page .v[data-verse="11"]');
   await page.keyboard.press('Enter');
   await page.focus('#page .v[data-verse="11"]');
-  for (let n = 12; n <= 16; n += 1) {
+  // Verses and the callers of their notes, each in its turn.
+  const reached = [];
+  while (reached.at(-1) !== '16') {
     await page.keyboard.press('Tab');
     await settledPage(page);
-    const clear = await page.evaluate(() => {
-      const verse = document.activeElement.getBoundingClientRect();
-      return [document.activeElement.dataset.verse, verse.bottom <= document.getElementById('tools').getBoundingClientRect().top];
+    const [verse, clear] = await page.evaluate(() => {
+      const box = document.activeElement.getBoundingClientRect();
+      return [document.activeElement.closest('.v')?.dataset.verse, box.bottom <= document.getElementById('tools').getBoundingClientRect().top];
     });
-    assert.deepEqual(clear, [String(n), true]);
+    assert.ok(clear, `the focus in verse ${verse} is under the tools`);
+    if (reached.at(-1) !== verse) reached.push(verse);
   }
+  assert.deepEqual(reached, ['11', '12', '13', '14', '15', '16']);
   await closeChecked(page);
 });
 

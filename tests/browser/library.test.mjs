@@ -89,23 +89,22 @@ test('removing an added Bible removes its file first', async () => {
   assert.deepEqual(after, { ids: ['nya', 'kjv'], files: [] });
 });
 
-test('the KJV\'s notes and Strong\'s numbers are fetched at their first ask, not as the page starts', async () => {
+test('the KJV\'s notes come after its first chapter is drawn, and its Strong\'s numbers only when first asked for', async () => {
   const context = await session.browser.newContext();
   const page = await context.newPage();
   const fetched = [];
   page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
   await page.goto(session.server.url);
-  await page.waitForFunction(() => document.querySelector('#page .scripture, #page > .sheet'));
-  assert.ok(fetched.includes('/bibles/kjv.json'));
-  assert.ok(!fetched.includes('/bibles/kjv.extras.json'));
+  await page.waitForSelector('#page .v[data-bible="kjv"] .note-call');
+  const order = fetched.filter((path) => path.startsWith('/bibles/kjv'));
+  assert.deepEqual(order, ['/bibles/kjv.json', '/bibles/kjv.margin.json']);
   const seen = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
-    const [first] = await Promise.all([library.extras('kjv', 'GEN', 1), library.extras('kjv', 'PSA', 3)]);
-    const [word] = first[0].s;
-    return { word, text: library.chapter('kjv', 'GEN', 1)[0].t.slice(word[0], word[1]), length: first.length,
-      note: first[3].f[0].r };
+    const [first] = await Promise.all([library.extras('kjv', 'GEN', 1, 's'), library.extras('kjv', 'PSA', 3, 's')]);
+    const [word] = first[0];
+    return { word, text: library.chapter('kjv', 'GEN', 1)[0].t.slice(word[0], word[1]), length: first.length };
   });
-  assert.deepEqual(seen, { word: [7, 16, 'H7225'], text: 'beginning', length: 31, note: '1.4' });
-  assert.equal(fetched.filter((path) => path === '/bibles/kjv.extras.json').length, 1);
+  assert.deepEqual(seen, { word: [7, 16, 'H7225'], text: 'beginning', length: 31 });
+  assert.equal(fetched.filter((path) => path === '/bibles/kjv.numbers.json').length, 1);
   await context.close();
 });

@@ -122,17 +122,21 @@ test('a verse is heard as it is shown, then its place, its Bible side by side an
   await page.click('.v[data-verse="3"][data-bible="kjv"]');
   const verse = (n, bible) => `#page .v[data-verse="${n}"][data-bible="${bible}"]`;
   const cases = [
-    [verse(1, 'kjv'), '1 In the beginning God created the heaven and the earth.', 'Genesis 1:1, KJV, highlighted pink, bookmarked'],
-    [verse(2, 'nya'), '2 Dziko ', 'Genesis 1:2, Chichewa, has a note'],
-    [verse(2, 'kjv'), '2 And the earth ', 'Genesis 1:2, KJV'],
-    [verse(3, 'kjv'), '3 And God said, Let there be light: and there was light.', 'Genesis 1:3, KJV, verse tools open'],
+    [verse(1, 'kjv'), 'In the beginning God created the heaven and the earth.', 'Genesis 1:1, KJV, highlighted pink, bookmarked'],
+    [verse(2, 'nya'), 'Dziko ', 'Genesis 1:2, Chichewa, has a note'],
+    [verse(2, 'kjv'), 'And the earth ', 'Genesis 1:2, KJV'],
+    [verse(3, 'kjv'), 'And God said, Let there be light: and there was light.', 'Genesis 1:3, KJV, verse tools open'],
     ['#cta-verse-copy', 'Copy', undefined],
   ];
-  // The name is the verse as shown, or begins with the words given.
+  // A verse is read as the text it is, after its number (the words as shown, or beginning with
+  // the words given), then what it says about itself; a button by its name.
   for (const [selector, name, description] of cases) {
-    const [role, spoken, about] = await heard(page, selector);
+    const [role, label, about] = await heard(page, selector);
+    const isVerse = selector.includes('.v');
+    const spoken = isVerse ? await page.$eval(selector, (verse) => verse.textContent.slice(verse.querySelector('.num').textContent.length)) : label;
     const said = spoken.replace(/\u00a0/g, ' '); // the number's space does not break the line
-    assert.deepEqual([role, name.endsWith(' ') ? said.slice(0, name.length) : said, about], ['button', name, description], selector);
+    assert.deepEqual([role, name.endsWith(' ') ? said.slice(0, name.length) : said, about],
+      [isVerse ? 'generic' : 'button', name, description], selector);
   }
   // A highlight changes the verse in place (so only it is painted again), and what is heard follows.
   await page.evaluate(() => { globalThis.shownVerse = document.querySelector('#page .v[data-verse="3"][data-bible="kjv"]'); });
@@ -141,10 +145,11 @@ test('a verse is heard as it is shown, then its place, its Bible side by side an
   assert.equal((await heard(page, verse(3, 'kjv')))[2], 'Genesis 1:3, KJV, highlighted green, verse tools open');
   await page.click('#cta-verse-close');
   assert.equal((await heard(page, verse(3, 'kjv')))[2], 'Genesis 1:3, KJV, highlighted green');
-  // One Bible: no Bible named; the verse is still one Tab stop, its number and words inside it.
+  // One Bible: no Bible named; the verse is still one Tab stop, its number and words inside it,
+  // and only its notes' callers are Tab stops of their own.
   await page.click('#cta-bar-compare');
   assert.equal((await heard(page, verse(1, 'kjv')))[2], 'Genesis 1:1, highlighted pink, bookmarked');
-  assert.equal(await page.$$eval('#page .v [tabindex], #page .v button', (inner) => inner.length), 0);
+  assert.equal(await page.$$eval('#page .v [tabindex], #page .v button:not(.note-call)', (inner) => inner.length), 0);
   await page.close();
 });
 
