@@ -12,7 +12,7 @@ const out = path.join(root, 'src', 'icons.svg');
 const names = [
   'chevron-left', 'chevron-right', 'chevron-down', 'search', 'sliders-horizontal', 'columns-2', 'notebook-pen',
   'book-open', 'settings', 'download', 'x', 'bookmark', 'info', 'plus', 'minus', 'square-pen', 'copy', 'trash-2',
-  'folder-open', 'printer', 'file-text', 'share-2', 'check', 'arrow-left', 'arrow-right',
+  'folder-open', 'printer', 'file-text', 'share-2', 'check', 'arrow-left', 'arrow-right', 'languages',
 ];
 
 const { version } = JSON.parse(await readFile(path.join(lucide, 'package.json'), 'utf8'));

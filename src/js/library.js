@@ -149,6 +149,7 @@ export const library = Object.assign(new EventTarget(), {
   fetching: null,
   kjvExtras: {}, // the KJV's notes and Strong's numbers, by field, once fetched
   kjvFetching: {},
+  fetchingDictionary: null,
   // The stored files that could not be opened, by id, each with its message.
   unopened: [],
 
@@ -220,6 +221,12 @@ export const library = Object.assign(new EventTarget(), {
       return verses.map((verse, i) => chapter[i] || undefined);
     }
     return verses.map((verse) => (bible?.added ? verse[field] : undefined));
+  },
+
+  // Strong's Hebrew (`H`) and Greek (`G`) dictionaries, by number; fetched once when first asked.
+  dictionary() {
+    this.fetchingDictionary ??= once(this, 'fetchingDictionary', 'bibles/strongs.json');
+    return this.fetchingDictionary;
   },
 
   get(id) {

@@ -236,6 +236,11 @@ function partsOf(text, patterns, raw, capitals) {
       if (hit[0].length) marked.fill(1, starts[hit.index], ends[hit.index + hit[0].length - 1]);
     }
   }
+  return partsMarked(shown, marked);
+}
+
+// `shown` in pieces, [text, whether `marked` (one flag a character) marks it].
+function partsMarked(shown, marked) {
   const parts = [];
   let start = 0;
   for (let i = 1; i <= shown.length; i += 1) {
@@ -295,4 +300,70 @@ export function* verses(bibles, area, isNew) {
       }
     }
   }
+}
+
+// ——— Strong's numbers ———
+
+const strongNumber = /^\s*([HG])0*([1-9]\d*)\s*$/i;
+
+// The Strong's number typed ("h7225", "G0026") as packages write it ("H7225", "G26"), or null.
+export function typedNumber(text) {
+  const typed = strongNumber.exec(text);
+  return typed ? `${typed[1].toUpperCase()}${typed[2]}` : null;
+}
+
+// Where each number stands in a Bible's verse items, made from each item's spans
+// ([start, end, "H1 H2"] in its text `t`): number → [item, start, end, …] with the offsets in
+// the readable text, items in order. Flat integer lists, since a numbered Bible holds
+// hundreds of thousands of them.
+export function numberIndex(items, spansOf) {
+  const lists = new Map();
+  items.forEach((item, i) => {
+    const spans = spansOf(i);
+    if (!spans?.length) return;
+    const { text } = item;
+    // `readable` only drops the `*` around added words: an offset moves back by those before it.
+    const stars = [];
+    for (let at = text.indexOf('*'); at >= 0; at = text.indexOf('*', at + 1)) stars.push(at);
+    const shown = (at) => {
+      let before = 0;
+      while (before < stars.length && stars[before] < at) before += 1;
+      return at - before;
+    };
+    for (const [start, end, numbers] of spans) {
+      for (const number of numbers.split(' ')) {
+        if (!lists.has(number)) lists.set(number, []);
+        lists.get(number).push(i, shown(start), shown(end));
+      }
+    }
+  });
+  return new Map([...lists].map(([number, list]) => [number, Int32Array.from(list)]));
+}
+
+// The verses whose words carry `number`, from each source ({ items, index }, `index` from
+// numberIndex) in turn, where `wanted(item)` (in the search's area); counted and paged as
+// words are, with the numbered words marked.
+export function searchNumber(sources, number, wanted, { from = 0, size = 100 } = {}) {
+  const books = new Set();
+  const hits = [];
+  let total = 0;
+  for (const { items, index } of sources) {
+    const list = index.get(number) ?? [];
+    for (let k = 0; k < list.length;) {
+      const at = list[k];
+      const item = items[at];
+      const take = wanted(item) && total >= from && total < from + size;
+      const shown = take ? readable(item.text) : '';
+      const marked = new Uint8Array(shown.length);
+      for (; k < list.length && list[k] === at; k += 3) marked.fill(1, list[k + 1], list[k + 2]);
+      if (!wanted(item)) continue;
+      if (take) {
+        const { text, ...fields } = item;
+        hits.push({ ...fields, parts: partsMarked(shown, marked) });
+      }
+      total += 1;
+      books.add(item.book);
+    }
+  }
+  return { total, books: books.size, hits };
 }

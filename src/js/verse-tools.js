@@ -10,6 +10,7 @@ import { at, covers, label, number, passage, placeLabel, shownIds } from './plac
 import { markOpen, verseNode } from './verses.js';
 import { drawingItself } from './changes.js';
 import { lettersOf, startChoosing } from './word-choice.js';
+import { chosenNumbers, showOriginal } from './original-word.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -78,6 +79,7 @@ function toolsBar(place, note) {
   const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
   // Live, but not a status: a status's words are not the button's name in Chromium.
   const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
+  const original = el('section', { id: 'original', class: 'original', 'aria-label': 'Original words', tabindex: '-1', hidden: true });
   return [
     el('span', { class: 'ref' }, placeLabel(place)),
     highlightSwatches(note, apply),
@@ -90,6 +92,7 @@ function toolsBar(place, note) {
     button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
       { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
     el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
+    place.words && originalButton(place, original),
     button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
     el('button', {
       class: 'btn icon-only', type: 'button', id: 'cta-verse-close', 'aria-label': 'Close verse tools', title: 'Close',
@@ -99,7 +102,22 @@ function toolsBar(place, note) {
       },
     }, icon('x')),
     form,
+    original,
   ];
+}
+
+// "Original word" where the chosen words carry Strong's numbers. A Bible's numbers that have
+// not come yet are fetched, and the tools drawn again with the button when they come.
+function originalButton(place, region) {
+  const numbers = chosenNumbers(place);
+  if (!numbers) {
+    library.extras(place.words.bible, place.book, place.chapter, 's').then(() => {
+      if (open === place) openTools(place, tools.contains(document.activeElement) ? document.activeElement.id : undefined);
+    }, () => {}); // without its numbers the tools offer the rest
+    return null;
+  }
+  return numbers.length > 0 && button('cta-word-original', 'Original word', () => showOriginal(numbers, region),
+    { icon: 'languages', class: 'btn', title: 'The Hebrew or Greek word and its meaning' });
 }
 
 // "Choose words" gives way to a caret in the verse, in the Bible the reader works in; a verse with

@@ -95,3 +95,41 @@ test('a right-to-left Bible\'s note reads in its language and direction; its cro
   assert.equal(await page.$eval('#place', (place) => place.textContent), 'בראשית 1');
   await closeChecked(page);
 });
+
+test('chosen words with a Strong\'s number show the original word and its entry, and find every verse that has it', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', compare: false } });
+  // "beginning" in Genesis 1:1, as a drag over it would choose it.
+  await inPage(page, (m) => m.app.openTools({ from: '1', words: { bible: 'kjv', start: 7, end: 16, quote: 'beginning' } }));
+  await page.click('#cta-word-original');
+  await page.waitForSelector('#original .entry');
+  const shown = await page.$eval('#original', (region) => ({
+    focused: region === document.activeElement, label: region.getAttribute('aria-label'),
+    heading: region.querySelector('h3').textContent, word: region.querySelector('h3 [lang]').dir,
+    entry: region.querySelector('p').textContent,
+  }));
+  assert.deepEqual(shown, { focused: true, label: 'Original words', heading: 'H7225 ראשׁית rê\'shîyth', word: 'rtl',
+    entry: 'From the same as H7218; the first, in place, time, order or rank (specifically a firstfruit): - beginning, chief (-est), first (-fruits, part, time), principal thing.' });
+  await page.click('#cta-original-find-H7225');
+  await page.waitForFunction(() => /verses? in/.test(document.querySelector('#panel .status')?.textContent));
+  const found = await page.evaluate(() => ({ status: document.querySelector('#panel .status').textContent,
+    first: document.querySelector('#cta-search-hit-1').innerText, marked: document.querySelector('#cta-search-hit-1 mark').textContent }));
+  assert.deepEqual(found, { status: '48 verses in 19 books', first: 'Genesis 1:1\nIn the beginning God created the heaven and the earth.', marked: 'beginning' });
+
+  // Words without numbers offer no original word; typed numbers are found in any spelling.
+  // The "was" the translators added in Genesis 1:2 ("darkness *was* upon").
+  await inPage(page, (m) => {
+    const start = m.library.chapter('kjv', 'GEN', 1)[1].t.replaceAll('*', '').indexOf('darkness was') + 9;
+    m.app.openTools({ from: '2', words: { bible: 'kjv', start, end: start + 3, quote: 'was' } });
+  });
+  await page.waitForSelector('#cta-verse-note');
+  assert.equal(await page.$('#cta-word-original'), null);
+  for (const [typed, status] of [['h7225', '48 verses in 19 books'], ['G0026', '106 verses in 24 books'], ['H99999', null]]) {
+    await page.fill('#query', typed);
+    await page.press('#query', 'Enter');
+    await page.waitForFunction(() => !/Searching/.test(document.querySelector('#panel .status')?.textContent ?? 'Searching'));
+    const said = await page.$eval('#panel .status', (line) => line.textContent);
+    if (status) assert.equal(said, status, typed);
+    else assert.match(said, /^Nothing found/, typed);
+  }
+  await closeChecked(page);
+});
