@@ -75,7 +75,7 @@ function noteCallers(notes, count) {
       at: note.at,
       button: el('button', {
         class: 'note-call', type: 'button', 'data-note': i, lang: 'en',
-        'aria-label': footnote ? `Note ${count.footnotes}` : 'Cross reference', 'aria-haspopup': 'dialog',
+        'aria-label': footnote ? `Note ${count.footnotes}` : 'Cross reference', 'aria-expanded': 'false',
       }, footnote ? String(count.footnotes) : '†'),
     };
   });
@@ -87,7 +87,8 @@ export function verseSpan(verse, bible, noted, notes, count = { footnotes: 0 }) 
   const colored = whole.filter((note) => isColor(note.color)).reduce((last, note) => (!last || note.updated > last.updated ? note : last), null);
   const flagged = whole.some((note) => note.saved && note.from === verse.n);
   const written = noted.some((note) => note.text && covers(note, verse.n) && (!note.words || note.words.bible === bible));
-  const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n)];
+  // The space after the number is text, so that a screen reader hears it, and takes no room.
+  const lead = [flagged && icon('bookmark', 'flag'), el('span', { class: 'num' }, verse.n, el('span', { class: 'gap' }, '\u00a0'))];
   const lines = words(verse.t, noteCallers(notes, count));
   const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, line)) : [lead, lines[0]];
   // One Tab stop that a screen reader reads as the text it is, number and words; the note

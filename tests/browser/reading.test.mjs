@@ -69,7 +69,7 @@ test('a poetry verse is drawn line by line with its number in the first line', a
     return { lines: [...v.querySelectorAll(':scope > .line')].map((l) => l.textContent), block: v.parentElement.className,
       title: document.querySelector('.psalm-title').textContent };
   });
-  assert.deepEqual(verse.lines, ['3amatsitsimutsa moyo wanga.', 'Amanditsogolera mʼnjira zachilungamo', 'chifukwa cha dzina lake.']);
+  assert.deepEqual(verse.lines, ['3\u00a0amatsitsimutsa moyo wanga.', 'Amanditsogolera mʼnjira zachilungamo', 'chifukwa cha dzina lake.']);
   assert.equal(verse.block, 'poem');
   assert.equal(verse.title, 'Salimo la Davide.');
   await page.close();

@@ -39,3 +39,23 @@ test('a screen reader finds the chapter heading, the verses\' text and the bar\'
   for (const name of shown.buttons)
     assert.ok(roles(tree, name).some((role) => /button|combo box/.test(role)), `the bar's button “${name}”`);
 });
+
+test('a screen reader reads a verse\'s words with their spaces, the notes\' callers as buttons and each Bible side by side by name', async () => {
+  await reader.inPage(`const [{ settings }, app] = await Promise.all([import('/js/store.js'), import('/js/app.js')]);
+    settings.save({ main: 'nya', second: 'kjv', compare: true, at: { book: 'GEN', chapter: 1 } });
+    app.refresh();`);
+  await reader.waitFor(`return document.querySelector('.v[data-bible="kjv"][data-verse="4"] .note-call')`, 'the KJV\'s notes');
+  // In Genesis 1:2 "was" is an added word, drawn in italics between two others.
+  const wanted = (tree) => tree.some((node) => node.text.includes('2 And the earth was without form, and void; and darkness was upon the face of the deep.')) &&
+    tree.some((node) => node.name === 'Note 1' && node.role === 'push button') &&
+    tree.some((node) => node.name === 'KJV') && tree.some((node) => node.name === 'Chichewa');
+  let tree = [];
+  for (let tries = 0; tries < 40 && !wanted(tree); tries += 1) {
+    if (tries) await sleep(500);
+    tree = await accessibleTree();
+  }
+  assert.ok(tree.some((node) => node.text.includes('2 And the earth was without form, and void; and darkness was upon the face of the deep.')),
+    'the number and the words around the italic "was"');
+  assert.ok(tree.some((node) => node.name === 'Note 1' && node.role === 'push button'), 'the caller of Genesis 1:4\'s note');
+  assert.ok(tree.some((node) => node.name === 'KJV') && tree.some((node) => node.name === 'Chichewa'), 'the Bibles side by side');
+});

@@ -76,3 +76,26 @@ for (const [name, compare, open] of [['one Bible', false, ['2', '3', '4']], ['si
     assert.deepEqual(await opened(), { ref: 'Genesis 1:2–4', open, words: false, collapsed: true });
   });
 }
+
+test('a click on a note\'s caller opens the note beside it, Escape closes it and gives the caller back the focus', async () => {
+  await reader.inPage(`const [{ settings }, app] = await Promise.all([import('/js/store.js'), import('/js/app.js')]);
+    settings.save({ main: 'kjv', compare: false, at: { book: 'GEN', chapter: 1 } });
+    app.refresh();`);
+  await reader.waitFor(`return document.querySelector('.v[data-verse="4"] .note-call')`, 'the KJV\'s notes');
+  const box = await reader.script(`const caller = document.querySelector('.v[data-verse="4"] .note-call');
+    caller.scrollIntoView({ block: 'center' });
+    const { left, right, top, bottom } = caller.getBoundingClientRect();
+    return { x: (left + right) / 2, y: (top + bottom) / 2 };`);
+  await reader.inPage(untilStill);
+  xdotool('mousemove', '--sync', Math.round(box.x + offset.x), Math.round(box.y + offset.y), 'click', '1');
+  await reader.waitFor(`return document.getElementById('note-popup')`, 'the note');
+  const shown = await reader.script(`const popup = document.getElementById('note-popup');
+    const caller = document.querySelector('.v[data-verse="4"] .note-call').getBoundingClientRect();
+    const box = popup.getBoundingClientRect();
+    return { text: popup.textContent, beside: Math.abs(box.top - caller.bottom) < 12 || Math.abs(box.bottom - caller.top) < 12,
+      tools: !document.getElementById('tools').hidden };`);
+  assert.deepEqual(shown, { text: '1.4 the light from…: Heb. between the light and between the darkness', beside: true, tools: false });
+  xdotool('key', 'Escape');
+  await reader.waitFor(`return !document.getElementById('note-popup')`, 'the note closed');
+  assert.equal(await reader.script(`return document.activeElement.getAttribute('aria-label')`), 'Note 1');
+});
