@@ -62,7 +62,7 @@ async function addBible(input) {
   try {
     const bible = await library.addFrom(files);
     openSettings();
-    say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
+    say([`${bible.name} was added. Choose it under Main Bible or Second Bible.`, library.leftOut(bible)].filter(Boolean).join(' '));
   } catch (error) {
     say(error?.message || 'That Bible could not be added.', true);
   }

@@ -67,13 +67,13 @@ function progressText(row, done, total) {
 }
 
 // Every setting that names the sample names the whole Bible instead, once, as it arrives.
-function wholeSampleAdded(row) {
+function wholeSampleAdded(row, leftOut) {
   const id = addedId(row);
   const change = {};
   if (settings.main === SAMPLE) change.main = id;
   if (settings.second === SAMPLE) change.second = id;
   if (Object.keys(change).length) settings.save(change);
-  say('The whole Chichewa Bible was added.');
+  say(['The whole Chichewa Bible was added.', leftOut].filter(Boolean).join(' '));
 }
 
 // Shows a row's download where it is on screen: its row in the dialog, and for the sample's
@@ -93,8 +93,9 @@ async function download(row) {
   showDownload(row);
   const current = () => stoppers.get(row.id) === stopper;
   let added = false;
+  let leftOut = '';
   try {
-    await library.download(row, (done, total) => {
+    const bible = await library.download(row, (done, total) => {
       if (!current()) return;
       const text = progressText(row, done, total);
       const adding = text === ADDING && working.get(row.id) !== ADDING;
@@ -102,6 +103,7 @@ async function download(row) {
       if (adding) showDownload(row); // once the bytes are in, there is nothing left to stop
       else for (const status of [$(`get-${row.id}`), row.id === SAMPLE && $(`get-whole-${row.id}`)]) if (status) status.textContent = text;
     }, stopper.signal);
+    leftOut = library.leftOut(bible);
     added = true;
   } catch (error) {
     if (!stopper.signal.aborted) failed.set(row.id, error?.message || 'That Bible could not be added.');
@@ -109,7 +111,8 @@ async function download(row) {
   if (!current()) return false;
   working.delete(row.id);
   stoppers.delete(row.id);
-  if (added && row.id === SAMPLE) wholeSampleAdded(row);
+  if (added && row.id === SAMPLE) wholeSampleAdded(row, leftOut);
+  else if (leftOut) say(leftOut);
   showDownload(row);
   return added;
 }

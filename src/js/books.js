@@ -9,3 +9,25 @@ export const BOOK_CODES = [
 export const FIRST_NEW_TESTAMENT = 39;
 const newTestament = new Set(BOOK_CODES.slice(FIRST_NEW_TESTAMENT));
 export const isNewTestament = (code) => newTestament.has(code);
+
+// Other codes that files name books by, from the SIL and Paratext lists and the programs that
+// follow them, each naming one book only; README lists them.
+const OTHER_CODES = {
+  EZE: 'EZK', JOE: 'JOL', JNA: 'JON', NAH: 'NAM', SOS: 'SNG', SON: 'SNG', MAR: 'MRK', JOH: 'JHN', JAM: 'JAS',
+  '1JO': '1JN', '2JO': '2JN', '3JO': '3JN',
+};
+const known = new Set(BOOK_CODES);
+const asBook = (code) => OTHER_CODES[code] ?? code;
+
+// A code written in capitals at the start of a file name, after its number if any ("43JHN.usfm",
+// "RUT.usfm", "47-MRKaai.usfm"), and followed by no other capital.
+const nameCode = /^\d{0,3}[-_ ]?([1-3A-Z][A-Z0-9]{2})(?![A-Z])/;
+
+// The book a USFM file holds, by the code of its \id line, else by its file name: { code } for
+// one of the 66, else { why } in the reader's words.
+export function bookCode(source, fileName = '') {
+  const id = /\\id\s+([A-Za-z0-9]{3})/.exec(source)?.[1];
+  const code = id ? asBook(id.toUpperCase()) : asBook(nameCode.exec(fileName.replace(/^.*[\\/]/, ''))?.[1] ?? '');
+  if (known.has(code)) return { code };
+  return { why: id ? `${id} is not one of the 66 books` : 'no book is named in it' };
+}

@@ -76,12 +76,14 @@ function convert(files) {
   });
 }
 
+// The package and the sentence saying which files were left out ('' for none). The language a
+// download's catalogue row gives comes first, then the files' own.
 async function fromUsfm(files, known) {
-  const { notice, books } = await convert(files);
+  const { notice, books, lang, leftOut } = await convert(files);
   const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
   const copyright = page ? cutCharacters((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
-  return { format: 1, name, ...known, copyright, books };
+  return { bible: { format: 1, name, ...known, lang: known.lang || lang, copyright, books }, leftOut };
 }
 
 async function fromPackage(file) {
@@ -139,6 +141,8 @@ const once = (owner, key, path) => pageFile(path).catch((error) => {
 const booksByCode = new WeakMap();
 // Each added Bible's stored file, for the search worker.
 const storedFiles = new WeakMap();
+// What adding left out of each Bible added since the page opened, in a sentence.
+const leftOutFiles = new WeakMap();
 
 // Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
 // `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
@@ -271,7 +275,9 @@ export const library = Object.assign(new EventTarget(), {
   // Adds the chosen files (a package, a USFM zip or loose USFM files) as a stored Bible.
   async addFrom(files, known = {}) {
     try {
-      const bible = storedForm(/\.json$/i.test(files[0].name) ? await fromPackage(files[0]) : await fromUsfm(files, known));
+      const made = /\.json$/i.test(files[0].name) ? { bible: await fromPackage(files[0]), leftOut: '' } : await fromUsfm(files, known);
+      const bible = storedForm(made.bible);
+      leftOutFiles.set(bible, made.leftOut);
       const file = await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
       const added = { ...bible, added: true };
@@ -282,6 +288,11 @@ export const library = Object.assign(new EventTarget(), {
     } catch (error) {
       throw asError(error);
     }
+  },
+
+  // The sentence saying which files adding this Bible left out, or ''.
+  leftOut(bible) {
+    return leftOutFiles.get(bible) ?? '';
   },
 
   // Fetches a catalogue row's USFM zip through the host and adds it as the library names it.

@@ -1,6 +1,6 @@
 // USFM (one book per file) to the reader's Bible package. Runs unchanged in the page and in
 // Node (the build tools use it).
-import { BOOK_CODES } from './books.js';
+import { BOOK_CODES, bookCode } from './books.js';
 import { attributes, noBreakSpaces, styles, tidy } from './usfm-markup.js';
 import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settle, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
 
@@ -8,8 +8,16 @@ import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnch
 const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
 const removedSpans = { opening: new RegExp(`\\\\(${removed})\\s`, 'g'), closing: new RegExp(`\\\\(${removed})\\*`, 'g') };
 const addedSpans = { opening: /\\\+?(add)\s/g, closing: /\\\+?(add)\*/g };
-// Study-Bible sidebars are study material, dropped whole like a note.
+// Study-Bible sidebars are study material, dropped whole like a note; they hold paragraphs and
+// headings of their own, so only a chapter or verse ends one left open.
 const sidebars = { opening: /\\(esb)(?![a-z0-9])/g, closing: /\\(esb)e(?![a-z0-9])/g };
+const chapterOrVerse = (name) => name === 'c' || name === 'v';
+// What no reader is shown: control characters but tabs and line breaks, a backslash that starts
+// no marker (a lone one, the first of a doubled one) and the optional line break "//" (not the
+// "//" of an address after its colon). A chapter or verse marker written straight before its
+// number (\c18) is that marker and number.
+const unshown = /[\0-\x08\x0B\x0C\x0E-\x1F\x7F-\x9F]|\\(?:([cv])(?=\d)|(?![a-z+*]))|(:?)\/\//g;
+const shown = (all, marker, colon) => (marker ? `\\${marker} ` : colon ? all : '');
 // A marker ends at its name: one written straight before another keeps a space after it, so
 // that stripping what follows never joins the two (a milestone's own \* excepted).
 const bareMarkers = /\\[a-z]+\d*(?=\\(?!\*))/g;
@@ -33,24 +41,25 @@ const addedMark = '\u0001';
 
 const markers = /\\([a-z]+\d*)(?=\s|\\|$)/g;
 const stopMarkers = new RegExp(markers.source, 'g');
-const dropped = /^(?:id|ide|sts|rem|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|imt\d?|is\d?|ip|im|io\d?|iot|ie|periph|ib)$/;
+const dropped = /^(?:id|ide|sts|rem|restore|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|imt\d?|is\d?|ip|im|io\d?|iot|ie|periph|ib)$/;
 const headings = /^(?:s\d?|ms\d?|mr|sr|sp|qa)$/;
-// Major headings that stand before a chapter marker open that chapter.
-const majorHeadings = /^(?:ms\d?|mr)$/;
 const poetry = /^(?:q\d?|qc|qr|qm\d?|li\d?|tr)$/;
 const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b|lh|lf)$/;
 // Right-to-left texts write direction marks inside ranges ("2\u200F-3"); they are not part of n.
 const marks = '\u200E\u200F\u061C';
 const directionMarks = new RegExp(`[${marks}]`, 'g');
-const verseNumber = new RegExp(`^\\s*(\\d+[a-z]?(?:[${marks}]*[-–,][${marks}]*\\d+[a-z]?)?)\\s*`);
+// A letter after the digits is part of the number (7a) only when no other letter follows it: in
+// "28therefore" the verse is 28 and the word stays whole.
+const part = '\\d+(?:[a-z](?!\\p{L}))?';
+const verseNumber = new RegExp(`^\\s*(${part}(?:[${marks}]*[-–,][${marks}]*${part})?)\\s*`, 'u');
 // No book has more chapters; a larger number is a fault in the file, not a place to fill up to.
 const mostChapters = 200;
 
 // What a lazy expression from each opening to the nearest closing of its kind would replace,
 // but finding every closing only once: an opening that is never closed would otherwise send
-// the search to the end of the text again, for every such opening. With `stops`, a span also
-// ends where a verse, chapter or paragraph starts before its closing, so that it never runs
-// over verses.
+// the search to the end of the text again, for every such opening. With `stops`, a test on
+// marker names, a span also ends where such a marker (a verse, chapter or paragraph) stands
+// before its closing, so that it never runs over verses.
 function replaceSpans(text, { opening, closing }, content, stops) {
   const ends = new Map();
   for (const match of text.matchAll(closing)) {
@@ -65,7 +74,7 @@ function replaceSpans(text, { opening, closing }, content, stops) {
     const kind = ends.get(match[1]) ?? { at: 0, list: [] };
     while (kind.at < kind.list.length && kind.list[kind.at].index < start) kind.at += 1;
     const end = kind.list[kind.at];
-    const stop = stops ? nextStop(text, start, end?.index ?? text.length) : -1;
+    const stop = stops ? nextStop(text, start, end?.index ?? text.length, stops) : -1;
     if (!end && stop < 0) continue;
     const to = stop >= 0 ? stop : end.index;
     result += text.slice(done, match.index) + content(text.slice(start, to), match[1]);
@@ -77,11 +86,11 @@ function replaceSpans(text, { opening, closing }, content, stops) {
 const structural = (name) => ['c', 'v', 'd'].includes(name) ||
   [dropped, headings, poetry, paragraphs].some((kind) => kind.test(name));
 
-// Where the first verse, chapter, paragraph or heading marker between from and to stands, or -1.
-function nextStop(text, from, to) {
+// Where the first marker that `stops` between from and to stands, or -1.
+function nextStop(text, from, to, stops) {
   stopMarkers.lastIndex = from;
   for (let match = stopMarkers.exec(text); match && match.index < to; match = stopMarkers.exec(text)) {
-    if (structural(match[1])) return match.index;
+    if (stops(match[1])) return match.index;
   }
   return -1;
 }
@@ -117,15 +126,22 @@ function strip(source, extras) {
   // a book without aligned numbers or numbered words takes the quick way past them
   const milestone = source.includes('x-strong=') ? milestoneAnchors(extras) : '';
   const words = source.includes('strong=') ? numberedWords(extras) : '$1';
-  const marked = source.replace(/^\uFEFF/, '').replace(anyAnchor, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
+  const marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
     .replace(/¶\s?/g, '').replace(milestones, milestone).replace(openMilestones, milestone);
   const note = (content, name) => (keptNotes.test(name) ? anchor(NOTE, extras, parseNote(name, content)) : '');
-  const text = replaceSpans(replaceSpans(marked, sidebars, () => ''), removedSpans, note, true)
+  const text = replaceSpans(replaceSpans(marked, sidebars, () => '', chapterOrVerse), removedSpans, note, structural)
     .replace(wordSpans, words)
     .replace(attributes, '')
     .replace(strayAsterisks, '$1');
-  return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, (words) => `${addedMark}${words}${addedMark}`))
+  return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, addedWords, structural))
     .replaceAll(addedMark, '*'));
+}
+
+// Added words between marks; the white space that ends them (before the marker that ended a
+// span left open) stays outside.
+function addedWords(words) {
+  const end = words.trimEnd();
+  return `${addedMark}${end}${addedMark}${words.slice(end.length)}`;
 }
 
 // A \w word with its numbers between anchors; one without keeps only its word.
@@ -196,24 +212,29 @@ function walk(text) {
     verse.h = [...(verse.h ?? []), ...list];
     if (p) verse.p = p;
   };
-  // A heading inside the chapter's last verse stays with it; major headings after it open
-  // the next chapter; any other heading there is lost.
+  // A heading inside the chapter's last verse stays with it; the headings after it open the
+  // next chapter.
   const endChapter = () => {
     if (verse && inside) giveHeadings(pending.slice(0, inside).map(([, heading]) => heading));
-    return pending.slice(inside).filter(([name]) => majorHeadings.test(name));
+    return pending.slice(inside);
   };
+  let periph = false; // inside a peripheral division, which only a chapter or verse ends
 
   const found = [...text.matchAll(markers)];
   found.forEach((match, i) => {
     const name = match[1];
     const body = text.slice(match.index + match[0].length, found[i + 1]?.index ?? text.length);
+    periph = name === 'periph' || (periph && !chapterOrVerse(name));
+    if (periph) return;
     if (name === 'c') {
       const number = Number(/^\s*(\d+)/.exec(body)?.[1] ?? 0);
       pending = endChapter();
       chapter = [];
       if (number > 0 && number <= mostChapters) {
-        while (chapters.length < number - 1) chapters.push(null);
-        chapters[number - 1] = chapter;
+        // a chapter printed again, in parts out of order, goes on where it stopped
+        while (chapters.length < number) chapters.push(null);
+        chapters[number - 1] ??= chapter;
+        chapter = chapters[number - 1];
       }
       verse = null;
       carried = '';
@@ -294,9 +315,14 @@ function trimAnchored(text) {
   return onlyAnchors(text.slice(0, start)) + text.slice(start, end) + onlyAnchors(text.slice(end));
 }
 
-export function parseBook(source) {
-  const code = /\\id\s+([A-Z0-9]{3})/.exec(source)?.[1];
-  if (!code || !BOOK_CODES.includes(code)) return null;
+// The book of one file, or null when it holds none of the 66; the file's name is asked for its
+// book code only when the text has no \id line.
+export function parseBook(source, fileName) {
+  const { code } = bookCode(source, fileName);
+  return code ? convertBook(source, code) : null;
+}
+
+function convertBook(source, code) {
   const extras = [];
   const chapters = walk(strip(source, extras));
   for (const chapter of chapters) {
@@ -308,12 +334,24 @@ export function parseBook(source) {
   return { code, name: bookName(source, code), chapters };
 }
 
+// The books of USFM files, each a text or { name, text }, in canonical order (equal codes in
+// the order given), and the files left out, each { name, why }.
+export function readBooks(sources) {
+  const books = [];
+  const leftOut = [];
+  for (const source of sources) {
+    const { name = '', text } = typeof source === 'string' ? { text: source } : source;
+    const { code, why } = bookCode(text, name);
+    const book = code && convertBook(text, code);
+    if (book?.chapters.length) books.push(book);
+    else leftOut.push({ name, why: why ?? 'it has no chapters' });
+  }
+  books.sort((a, b) => BOOK_CODES.indexOf(a.code) - BOOK_CODES.indexOf(b.code));
+  return { books, leftOut };
+}
+
 export function buildBible(sources, meta) {
-  const books = sources
-    .map(parseBook)
-    .filter((book) => book && book.chapters.length > 0)
-    .sort((a, b) => BOOK_CODES.indexOf(a.code) - BOOK_CODES.indexOf(b.code));
-  return { format: 1, ...meta, books };
+  return { format: 1, ...meta, books: readBooks(sources).books };
 }
 
 export function countVerses(bible) {

@@ -13,6 +13,9 @@ const mark = await readFile(`${miniafia}/47-MRKaai.usfm`, 'utf8');
 const libraryZip = (await zipFolder(miniafia)).toString('base64');
 const bareZip = makeZip([{ name: '47-MRKaai.usfm', data: mark }, { name: 'Settings.xml', data: '<x/>' }]).toString('base64');
 
+const junkZip = makeZip([{ name: 'a.usfm', data: Buffer.from([0xff, 0xff]), size: 4 }]).toString('base64');
+const lockedZip = makeZip([{ name: 'a.usfm', data: mark, flags: 1 }]).toString('base64');
+
 const john = [{ code: 'JHN', name: 'John', chapters: [[{ n: '1', t: 'In the beginning' }]] }];
 const pack = (fields) => JSON.stringify({ format: 1, ...fields, books: john });
 
@@ -50,14 +53,15 @@ test('chosen files become stored Bibles named and kept as the reader expects', a
   const usfm = (name) => ({ name, text: mark });
   const cases = [
     ['USFM first: b.json is read but not used', [[usfm('a.usfm'), { name: 'b.json', text: 'not json' }]],
-      { header: header({ id: 'added-a', name: 'a', short: 'a' }), books: ['MRK'] }],
+      { header: header({ id: 'added-a', name: 'a', short: 'a', lang: 'und-Latn' }), books: ['MRK'] }],
     ['a package first: only it is read', [[{ name: 'b.JSON', text: pack({ id: 'web', name: 'World' }) }, usfm('a.usfm')]],
       { header: header({ id: 'added-web', name: 'World', short: 'World' }), books: ['JHN'] }],
     ['a zip without a notice page is named after the download', [[{ name: 'xyz_usfm.zip', zip: bareZip }]],
-      { header: header({ id: 'added-xyz', name: 'xyz', short: 'xyz' }), books: ['MRK'] }],
+      { header: header({ id: 'added-xyz', name: 'xyz', short: 'xyz', lang: 'und-Latn' }), books: ['MRK'] }],
     ['a notice page titled only with spaces falls back to the file name',
       [[usfm('47-MRKaai.SFM'), { name: 'copr.htm', text: '<title>   </title><body><p>© 2009,\n\n  Wycliffe</p></body>' }]],
-      { header: header({ id: 'added-47-mrkaai', name: '47-MRKaai', short: '47-MRKaai', copyright: '© 2009, Wycliffe' }), books: ['MRK'] }],
+      { header: header({ id: 'added-47-mrkaai', name: '47-MRKaai', short: '47-MRKaai', lang: 'und-Latn', copyright: '© 2009, Wycliffe' }),
+        books: ['MRK'] }],
     ['the same package again replaces itself', [[{ name: 'f.json', text: pack({ id: 'added-foo', name: 'One' }) }],
       [{ name: 'f.json', text: pack({ id: 'added-foo', name: 'Two' }) }]],
     { header: header({ id: 'added-foo', name: 'Two', short: 'Two' }), added: ['added-foo Two'], files: ['bibles/added-foo.json'] }],
@@ -78,6 +82,9 @@ test('chosen files become stored Bibles named and kept as the reader expects', a
       { error: 'No Bible books were found in that file.', files: [] }],
     ['USFM of no Bible book', [[{ name: 'front.usfm', text: '\\id FRT\n\\c 1\n\\v 1 x' }]], { error: 'No Bible books were found in that file.' }],
     ['a damaged zip', [[{ name: 'x.zip', text: '0123456789' }]], { error: 'That zip file is damaged or incomplete. Download it again.' }],
+    ['a zip whose data does not inflate', [[{ name: 'x.zip', zip: junkZip }]],
+      { error: 'That zip file is damaged or incomplete. Download it again.' }],
+    ['a locked zip', [[{ name: 'x.zip', zip: lockedZip }]], { error: 'That zip file is locked with a password.' }],
   ];
   for (const [what, additions, expected] of cases) {
     const page = await preview.open();
@@ -86,6 +93,30 @@ test('chosen files become stored Bibles named and kept as the reader expects', a
     if (!expected.error) assert.equal(seen.same, true, `${what}: stored as returned`);
     await page.close();
   }
+});
+
+test('a Bible from a zip takes the language the zip gives of itself, else none but its script', async () => {
+  const page = await preview.open();
+  const hebrew = 'data/fixtures/heblb-hebrew-nt';
+  const cases = [
+    ['a Hebrew zip with its Paratext settings', await zipFolder(hebrew, (name) => /^(?:JHN\.usfm|Settings\.xml)$/.test(name)), 'heb', 'he'],
+    ['a Hebrew zip saying nothing of itself', makeZip([{ name: 'JHN.usfm', data: await readFile(`${hebrew}/JHN.usfm`, 'utf8') }]),
+      'und-Hebr', 'und-Hebr'],
+    ['a Persian one', makeZip([{ name: 'GEN.usfm', data: '\\id GEN\n\\c 1\n\\v 1 در ابتدا خدا آسمانها و زمین را آفرید' }]), 'und-Arab', 'und-Arab'],
+    ['a notice page with its language', makeZip([{ name: 'copr.htm', data: '<html lang="aai"><title>T</title></html>' },
+      { name: 'MRK.usfm', data: mark }]), 'aai', 'aai'],
+  ];
+  for (const [what, zip, lang, drawn] of cases) {
+    const seen = await adding(page, [[{ name: 'x_usfm.zip', zip: zip.toString('base64') }]]);
+    assert.equal(seen.header.lang, lang, what);
+    const attribute = await inPage(page, (m, id) => {
+      m.store.settings.save({ main: id, compare: false, at: { book: m.library.get(id).books[0].code, chapter: 1 } });
+      m.app.refresh();
+      return document.querySelector('#page .scripture').lang;
+    }, seen.header.id);
+    assert.equal(attribute, drawn, what);
+  }
+  await page.close();
 });
 
 test('a Bible from a file whose first verses are mostly right-to-left letters reads right to left', async () => {
@@ -195,6 +226,13 @@ test('choosing a Bible file adds it and says so; a bad one says why', async () =
     input: document.getElementById('bible-file').value,
     listed: (await import('./js/library.js')).library.bibles.has('added-47-mrkaai'),
   })), { say: '47-MRKaai was added. Choose it under Main Bible or Second Bible.', dialog: false, input: '', listed: true });
+
+  const skipping = makeZip([{ name: '00-FRTaai.usfm', data: '\\id FRT\n\\c 1\n\\v 1 x' }, { name: '47-MRKaai.usfm', data: mark },
+    { name: 'notes.usfm', data: '\\c 1\n\\v 1 x' }, { name: 'keys.asc', data: 'key' }]);
+  await page.setInputFiles('#bible-file', [{ name: 'two_usfm.zip', mimeType: 'application/zip', buffer: skipping }]);
+  await page.waitForFunction(() => document.getElementById('say').textContent.startsWith('two was added.'));
+  assert.equal(await page.textContent('#say'), 'two was added. Choose it under Main Bible or Second Bible. 2 files were left out: ' +
+    '00-FRTaai.usfm (FRT is not one of the 66 books), notes.usfm (no book is named in it).');
 
   await page.setInputFiles('#bible-file', [{ name: 'broken.json', mimeType: 'application/json', buffer: Buffer.from('{') }]);
   await page.waitForFunction(() => document.getElementById('say').classList.contains('error'));

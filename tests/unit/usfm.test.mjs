@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { BOOK_CODES, FIRST_NEW_TESTAMENT } from '../../src/js/books.js';
-import { parseBook, buildBible, countVerses } from '../../src/js/usfm.js';
+import { parseBook, buildBible, countVerses, readBooks } from '../../src/js/usfm.js';
 import { checkBible } from '../../src/js/bible-check.js';
 
 const book = (body, head = '\\id GEN\n\\toc2 Alpha\n') => parseBook(head + body);
@@ -99,9 +99,9 @@ test('real Bibles keep every word and heading of their less common constructs', 
     ['a heading inside the last verse of a chapter stays with that verse',
       '\\c 1\n\\p\n\\v 31 Desire the greater gifts.\n\\s1 Love\n\\p And I will show you.\n\\c 2\n\\p\n\\v 1 If I speak',
       [[{ n: '31', t: 'Desire the greater gifts.\nAnd I will show you.', h: ['Love'], p: 'p' }], [{ n: '1', t: 'If I speak', p: 'p' }]]],
-    ['major headings before a chapter open it',
-      '\\c 1\n\\v 1 a\n\\s1 Lost\n\\ms Book Two\n\\mr (Psalms 42–72)\n\\c 2\n\\d For the director.\n\\q1\n\\v 1 b',
-      [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', h: ['Book Two', '(Psalms 42–72)', { d: 'For the director.' }], p: 'q' }]]],
+    ['headings before a chapter open it',
+      '\\c 1\n\\v 1 a\n\\s1 Kept\n\\ms Book Two\n\\mr (Psalms 42–72)\n\\c 2\n\\d For the director.\n\\q1\n\\v 1 b',
+      [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', h: ['Kept', 'Book Two', '(Psalms 42–72)', { d: 'For the director.' }], p: 'q' }]]],
     ['a title paragraph holding verse 1 gives it its title',
       '\\c 1\n\\d \\v 1 A Psalm of David, \\wj when\\wj* he fled.\n\\q1 O LORD, how many\n\\q2 are my foes!\n\\v 2 Many',
       [[{ n: '1', t: 'O LORD, how many\nare my foes!', h: [{ d: 'A Psalm of David, when he fled.' }], p: 'q' }, { n: '2', t: 'Many' }]]],
@@ -157,13 +157,66 @@ test('notes and Strong\'s numbers are kept where they stood', () => {
   }
 });
 
+// Faults of whole real Bibles that lost verses, chapters, headings or books, or showed markup:
+// one row each, in the chapters they give.
+test('real Bibles lose no verse, heading or book and show no markup', () => {
+  const cases = [
+    ['a footnote left open ends at the next verse, though a later one is closed',
+      '\\c 10\n\\v 25 a\\f + \\ft open\n\\v 26 b\n\\v 27 c\\f + \\ft shut\\f*',
+      [[['25', 'a'], ['26', 'b'], ['27', 'c']]], (chapters) => chapters.slice(9)],
+    ['and so does a cross reference', '\\c 1\n\\v 1 a\\x - \\xt Gen 1:1\n\\v 2 b\\x - \\xt Gen 2:1\\x*',
+      [[['1', 'a'], ['2', 'b']]]],
+    ['and the other spans removed up to their closing marker',
+      '\\c 1\n\\v 1 a \\va 2\n\\v 2 b\\va* \\fig pic\n\\p\n\\v 3 c\\fig* \\rq Jn 1\n\\v 4 d\\rq*',
+      [[['1', 'a'], ['2', 'b'], ['3', 'c'], ['4', 'd']]]],
+    ['a sidebar left open ends at the next verse or chapter',
+      '\\c 1\n\\v 1 a \\esb side\n\\p more\n\\v 2 b \\esb\n\\c 2\n\\v 1 c\\esbe',
+      [[['1', 'a'], ['2', 'b']], [['1', 'c']]]],
+    ['added words left open end at the next verse', '\\c 1\n\\v 1 a \\add b\n\\v 2 c\\add* d',
+      [[['1', 'a *b*'], ['2', 'c d']]]],
+    ['a chapter number used twice keeps both copies, the later verses after the others',
+      '\\c 13\n\\v 1 a\n\\v 2 b\n\\c 14\n\\v 1 c\n\\c 13\n\\v 3 d\n\\v 2 e',
+      [[['1', 'a'], ['2', 'b'], ['3', 'd'], ['2', 'e']], [['1', 'c']]], (chapters) => chapters.slice(12)],
+    ['every kind of heading before a chapter opens it',
+      '\\c 1\n\\v 1 a\n\\s Part\n\\s2 Part two\n\\sp Speaker\n\\c 2\n\\v 1 b',
+      [[['1', 'a']], [['1', 'b', ['Part', 'Part two', 'Speaker']]]]],
+    ['a chapter marker glued to its number', '\\c 17\n\\v 1 your face.\\c18\n\\v 1 I love you',
+      [[['1', 'your face.']], [['1', 'I love you']]], (chapters) => chapters.slice(16)],
+    ['a verse number glued to its word, or its marker to the number',
+      '\\c 1\n\\v 28therefore go\n\\v29 and\n\\v 30a so\n\\v 31b-32 end',
+      [[['28', 'therefore go'], ['29', 'and'], ['30a', 'so'], ['31b-32', 'end']]]],
+    ['a book named by another common code', '\\c 1\n\\v 1 a', [[['1', 'a']]], (chapters) => chapters, '\\id NAH\n'],
+    ['no markup, control character or optional break shown',
+      '\\c 1\n\\v 1 the // song\\\\q2 of\u0000 songs\u0007\n\\v 2 see https://example.org/a',
+      [[['1', 'the song\nof songs'], ['2', 'see https://example.org/a']]]],
+    ['restored text and peripheral divisions are not verse text',
+      '\\c 22\n\\v 21 Amen.\n\\restore 2024\n\\periph Index|id="maps"\n\\p A map.\n\\s Places\n\\p Jerusalem',
+      [[['21', 'Amen.']]], (chapters) => chapters.slice(21)],
+  ];
+  for (const [what, body, expected, part = (chapters) => chapters, head = '\\id GEN\n'] of cases) {
+    const found = book(body, head);
+    const shown = part(found.chapters).map((chapter) => chapter.map((v) => (v.h ? [v.n, v.t, v.h] : [v.n, v.t])));
+    assert.deepEqual(shown, expected, what);
+  }
+});
+
+test('a file without an id line is known by the code its name begins with; the files left out say why', () => {
+  const body = '\\c 1\n\\v 1 a';
+  const { books, leftOut } = readBooks([{ name: 'bible/43JHN.usfm', text: body }, { name: 'RUT.usfm', text: body },
+    { name: '47-MRKaai.SFM', text: body }, { name: 'JUDGES.usfm', text: body }, { name: 'nahum.usfm', text: `\\id NAH\n${body}` },
+    { name: '00-FRT.usfm', text: `\\id FRT\n${body}` }, { name: 'EXO.usfm', text: '\\id EXO\n\\h Exodus' }, body]);
+  assert.deepEqual(books.map((b) => b.code), ['RUT', 'NAM', 'MRK', 'JHN']);
+  assert.deepEqual(leftOut, [{ name: 'JUDGES.usfm', why: 'no book is named in it' },
+    { name: '00-FRT.usfm', why: 'FRT is not one of the 66 books' }, { name: 'EXO.usfm', why: 'it has no chapters' },
+    { name: '', why: 'no book is named in it' }]);
+});
+
 test('verse numbers, chapters and headings follow the markers', () => {
   assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x lost\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
     [['3-4', 'a'], ['7a', 'b'], ['8,9', 'c'], ['10–11b', 'd']]);
   assert.deepEqual(book('\\c 3\n\\v 1 x').chapters, [null, null, [{ n: '1', t: 'x', p: 'p' }]]);
-  assert.deepEqual(book('\\c 5\n\\v 1 old\n\\c 5\n\\v 1 new').chapters.at(-1), [{ n: '1', t: 'new', p: 'p' }]);
-  const lost = book('\\s1 Too early\n\\c 1\n\\v 1 a\n\\s1 Too late\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
-  assert.deepEqual(lost.map((chapter) => chapter[0].h), [undefined, ['Kept']]);
+  const early = book('\\s1 Before\n\\c 1\n\\v 1 a\n\\s1 After\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
+  assert.deepEqual(early.map((chapter) => chapter[0].h), [['Before'], ['After', 'Kept']]);
   assert.deepEqual(book('\\c 0\n\\v 1 lost\n\\c 1\n\\v 1 kept').chapters, [[{ n: '1', t: 'kept', p: 'p' }]]);
 });
 
