@@ -1,6 +1,8 @@
 // Prints how fast the search runs in the real window (JavaScriptCore) through js/find and its
-// worker, over both built-in Bibles, next to a floor measured in the same run: the engine's own
-// regular expressions (the words as typed, no every-alphabet forms) tested on the same texts.
+// worker, over both built-in Bibles, next to a floor measured in the same round: the engine's own
+// regular expressions (the words as typed, no every-alphabet forms, with the word edges the search
+// puts on every word when a term has "*") tested on the same texts. Prints each round's ratio,
+// then min, median and max.
 //   tests/support/with-desktop node tools/bench-window-search.mjs [rounds]
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
@@ -8,6 +10,12 @@ import { queries } from './bench-queries.mjs';
 
 const rounds = Number(process.argv[2] ?? 9);
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[Math.floor(values.length / 2)];
+const spread = (values) => {
+  const list = sorted(values);
+  return `min ${list[0].toFixed(2)}, median ${median(list).toFixed(2)}, max ${list.at(-1).toFixed(2)}`;
+};
 
 const reader = await startReader(binary);
 try {
@@ -28,14 +36,16 @@ try {
       const { comparedForm, verses } = await import('/js/search.js');
       const { text, match, rounds } = arg;
       const request = { text, match, whole: false, capitals: false, area: 'all' };
-      const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
       const form = comparedForm(request);
       const texts = [...verses(['nya', 'kjv'].map((id) => library.bibles.get(id)), 'all', () => false)].map((item) => form(item.text));
       const escape = (words) => words.replace(/[\\\\^$.*+?()[\\]{}|/]/g, '\\\\$&');
       const typed = match === 'pattern' ? text : text.toLowerCase();
+      // "*" is any run of word characters, and a term with it puts word edges on every term.
+      const word = (term) => term.split('*').map(escape).join('\\\\w*');
+      const edged = typed.includes('*') ? (body) => '\\\\b(?:' + body + ')\\\\b' : (body) => body;
       const terms = match === 'pattern' ? [typed] : match === 'phrase' ? [escape(typed)]
-        : match === 'any' ? [typed.split(' ').map((word) => escape(word.replaceAll('*', ''))).join('|')]
-        : typed.split(' ').map(escape);
+        : match === 'any' ? [edged(typed.split(' ').map(word).join('|'))]
+        : typed.split(' ').map((term) => edged(word(term)));
       const plain = terms.map((term) => new RegExp(term, match === 'pattern' ? 'giu' : 'gu'));
       const floor = () => {
         const start = performance.now();
@@ -57,10 +67,12 @@ try {
         floors.push(ms);
         plainTotal = total;
       }
-      return { verses: result.total, plainTotal, ms: median(ours), floor: median(floors) };`, { text, match, rounds });
+      return { verses: result.total, plainTotal, ours, floors };`, { text, match, rounds });
+    const ratios = row.ours.map((ms, i) => ms / row.floors[i]);
     console.log(`  ${match.padEnd(8)}${text.padEnd(24)}${String(row.verses).padStart(6)} verses` +
-      `${row.ms.toFixed(1).padStart(9)} ms   floor${row.floor.toFixed(1).padStart(8)} ms (${row.plainTotal} verses)` +
-      `   ${(row.ms / row.floor).toFixed(2).padStart(6)} ×`);
+      `${median(row.ours).toFixed(1).padStart(9)} ms   floor${median(row.floors).toFixed(1).padStart(8)} ms (${row.plainTotal} verses)` +
+      `   ratio ${spread(ratios)} ×`);
+    console.log(`          per round: ${ratios.map((ratio) => ratio.toFixed(2)).join(' ')}`);
   }
 } finally {
   await reader.quit();

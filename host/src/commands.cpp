@@ -48,6 +48,8 @@ void add_commands(Dispatcher& dispatcher, Reader& reader, platform::Services& se
     return nullptr;
   });
   dispatcher.add("list_bibles", Runs::as_task, [&reader](const Call&) -> Result { return list_bibles(reader); });
+  dispatcher.add("outline_bible", Runs::as_task,
+                 [&reader](const Call& call) -> Result { return outline_bible(reader, call.text("name")); });
   dispatcher.add("list_conflicts", Runs::as_task, [&reader](const Call&) -> Result { return list_conflicts(reader); });
   dispatcher.add("save_copy", Runs::as_task, [&services](const Call& call) -> Result {
     return save_copy(services, call.text("name"), call.text("text"));

@@ -1,5 +1,6 @@
 #include "file_commands.h"
 
+#include "bible_outline.h"
 #include "dispatcher.h"
 #include "platform/files.h"
 #include "reader_files.h"
@@ -104,6 +105,14 @@ void remove_reader_file(Reader& reader, const std::string& name) {
 
 Json list_bibles(Reader& reader) {
   return reader.folder.with([](const fs::path& folder) { return Json(list_bible_names(folder_in_use(folder))); });
+}
+
+Json outline_bible(Reader& reader, const std::string& name) {
+  if (!name.starts_with("bibles/")) throw CommandError(std::string(name_not_allowed));
+  const auto text = read_reader_file(reader, name);
+  if (!text) return nullptr;
+  auto outline = bible_outline(*text);
+  return outline ? std::move(*outline) : Json(nullptr);
 }
 
 Json list_conflicts(Reader& reader) {

@@ -26,6 +26,9 @@ Json write_reader_file(Reader& reader, const std::string& name, const std::strin
 bool changed_outside(Reader& reader, const std::string& name);
 void remove_reader_file(Reader& reader, const std::string& name);
 Json list_bibles(Reader& reader);
+// An added Bible's outline (bible_outline.h), or null when its file is missing, empty or cannot
+// be outlined: the page then reads the whole file.
+Json outline_bible(Reader& reader, const std::string& name);
 // The names of the sync tools' conflict copies in the folder in use, sorted.
 Json list_conflicts(Reader& reader);
 

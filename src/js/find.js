@@ -40,6 +40,17 @@ function start() {
   return started;
 }
 
+// An added Bible's file for the worker; one still being read is promised first, so that a
+// search sent meanwhile waits for it there.
+function send(to, id, file) {
+  if (file instanceof Blob) {
+    to.postMessage({ load: id, file });
+    return;
+  }
+  to.postMessage({ load: id, later: true });
+  file.then((blob) => to.postMessage({ load: id, file: blob }), () => to.postMessage({ load: id, failed: true }));
+}
+
 // One search in the worker: resolves with its result, with nothing when a newer search
 // replaced it, and fails with a message for the reader, also when it runs past `limit` ms.
 export function find(request, { ids = [], items, page, limit = LIMIT } = {}) {
@@ -51,7 +62,8 @@ export function find(request, { ids = [], items, page, limit = LIMIT } = {}) {
   for (const id of ids) {
     if (sent.has(id) || !library.bibles.has(id)) continue;
     // The worker fetches a built-in Bible and reads an added one's file itself, off the page's thread.
-    worker.postMessage(builtInIds.includes(id) ? { load: id } : { load: id, file: library.file(id) });
+    if (builtInIds.includes(id)) worker.postMessage({ load: id });
+    else send(worker, id, library.file(id));
     sent.add(id);
   }
   count += 1;

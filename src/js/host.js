@@ -28,6 +28,8 @@ const windows = {
     .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
+  // An added Bible's header and books without its verses, or null: then it is read whole.
+  outline: (name) => bridge.invoke('outline_bible', { name }),
   // The sync tools' conflict copies of the store files, as names, sorted: each may be read
   // and removed, never written.
   conflicts: () => bridge.invoke('list_conflicts'),
@@ -133,6 +135,7 @@ const browser = {
   remove: (name) => run('readwrite', (files) => files.delete(name)).then(() => null),
   bibles: () =>
     run('readonly', (files) => files.getAllKeys()).then((keys) => keys.filter((key) => key.startsWith('bibles/'))),
+  outline: () => Promise.resolve(null), // the browser's files are read whole
   conflicts: () => Promise.resolve([]), // no sync tool writes the browser's own storage
   saveCopy: saveInBrowser,
   openFolder: onlyInApp,

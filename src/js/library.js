@@ -143,6 +143,22 @@ const booksByCode = new WeakMap();
 const storedFiles = new WeakMap();
 // What adding left out of each Bible added since the page opened, in a sentence.
 const leftOutFiles = new WeakMap();
+// The added Bibles listed by their outline, by id, each with its file's name, until read whole;
+// and those being read, each the promise of it.
+const outlined = new Map();
+const opening = new Map();
+
+// An outlined Bible as the library lists it: its books have their chapters, each without verses
+// (or null where the file has none), until it is read whole.
+const NO_VERSES = Object.freeze([]);
+function listed({ books, first, ...header }) {
+  return {
+    ...header,
+    books: books.map(({ code, name, chapters, absent = [] }) =>
+      ({ code, name, chapters: Array.from({ length: chapters }, (_, i) => (absent.includes(i) ? null : NO_VERSES)) })),
+    script: scriptOfText(first.join(' ')),
+  };
+}
 
 // Raises "change" whenever the Bibles change, with the detail { what: 'bibles', dropped }:
 // `dropped` when a Bible left or its text was replaced, so copies of it are out of date.
@@ -176,7 +192,9 @@ export const library = Object.assign(new EventTarget(), {
     for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
     this.unopened = stored.unopened;
     for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
-    for (const { bible, file } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
+    outlined.clear();
+    for (const { file, name, ...read } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
+      const bible = read.bible ?? listed(read.outline);
       if (builtInIds.includes(bible.id)) {
         // it would push the built-in Bible out of the library
         console.warn('Added Bibles could not be opened', `A stored Bible has the id of a built-in one: ${bible.id}`);
@@ -184,9 +202,42 @@ export const library = Object.assign(new EventTarget(), {
       }
       bible.added = true;
       this.bibles.set(bible.id, bible);
-      storedFiles.set(bible, file);
+      if (file) storedFiles.set(bible, file);
+      else outlined.set(bible.id, name);
     }
     this.changed(true);
+  },
+
+  // Whether any of these Bibles is still to be read whole; starts reading each of those once.
+  // When one has come, or could not be opened and left, the library changes.
+  opening(ids) {
+    const waiting = ids.filter((id) => outlined.has(id));
+    for (const id of waiting) this.open(id);
+    return waiting.length > 0;
+  },
+
+  // Reads an outlined Bible whole; resolves when it is in the library or has left it.
+  open(id) {
+    const name = outlined.get(id);
+    if (!name) return Promise.resolve();
+    if (!opening.has(id)) {
+      opening.set(id, addedBibles.open(name).then(({ bible, file }) => {
+        if (outlined.get(id) !== name) return; // listed again, replaced or removed meanwhile
+        outlined.delete(id);
+        const added = { ...bible, id, added: true };
+        this.bibles.set(id, added);
+        storedFiles.set(added, file);
+        this.changed(false);
+      }, (error) => {
+        if (outlined.get(id) !== name) return;
+        console.warn('Added Bibles could not be opened', error.message);
+        outlined.delete(id);
+        this.bibles.delete(id);
+        this.unopened = [...this.unopened, { id: name.slice('bibles/'.length, -'.json'.length), message: error.message, damaged: true }];
+        this.changed(true);
+      }).finally(() => opening.delete(id)));
+    }
+    return opening.get(id);
   },
 
   changed(dropped) {
@@ -238,8 +289,9 @@ export const library = Object.assign(new EventTarget(), {
   },
 
   // The Bible's package as a Blob, which the search worker reads off the page's thread; a
-  // Bible that came from no file is written out once.
+  // Bible that came from no file is written out once; one not yet read whole, the promise of it.
   file(id) {
+    if (outlined.has(id)) return addedBibles.file(outlined.get(id));
     const bible = this.bibles.get(id);
     if (!storedFiles.has(bible)) storedFiles.set(bible, new Blob([JSON.stringify(bible)]));
     return storedFiles.get(bible);
@@ -280,6 +332,7 @@ export const library = Object.assign(new EventTarget(), {
       leftOutFiles.set(bible, made.leftOut);
       const file = await addedBibles.add(bible);
       const replaced = this.bibles.has(bible.id);
+      outlined.delete(bible.id);
       const added = { ...bible, added: true };
       this.bibles.set(bible.id, added);
       storedFiles.set(added, file);
@@ -322,6 +375,7 @@ export const library = Object.assign(new EventTarget(), {
   // Removes an added Bible's file; without a file that could not be opened, the others may open again.
   async remove(id) {
     await addedBibles.remove(id);
+    outlined.delete(id);
     if (this.unopened.some((file) => file.id === id)) {
       await this.loadAdded();
       return;

@@ -195,6 +195,7 @@ function holdPlace() {
 }
 
 export function render({ show, keepScroll } = {}) {
+  if (library.opening(shownIds())) return; // drawn when the Bible has come, a change of the library
   const { book, chapter } = settings.at;
   const name = bookName(book);
   const restore = keepScroll ? holdPlace() : null;

@@ -85,13 +85,27 @@ function searchBibles(request, page, ids) {
   return search(items, request, page, texts, plain);
 }
 
+// Bibles whose file the page is still reading: the copy's promise is settled when it comes.
+const promised = new Map();
+
+function take({ load: id, file, later, failed }) {
+  let coming;
+  if (later) coming = new Promise((resolve, reject) => promised.set(id, { resolve, reject }));
+  else coming = failed ? Promise.reject(new Error('not read')) : load(id, file);
+  coming.catch(() => {}); // a failure is told to the search that waits for it
+  if (!later && promised.has(id)) {
+    promised.get(id).resolve(coming);
+    promised.delete(id);
+    return;
+  }
+  copies.set(id, coming);
+}
+
 self.onmessage = async ({ data }) => {
   if (data.load) {
-    const coming = load(data.load, data.file);
     if (data.file) files.set(data.load, data.file);
-    numbers.delete(data.load);
-    coming.catch(() => {}); // a failure is told to the search that waits for it
-    copies.set(data.load, coming);
+    if (!data.later) numbers.delete(data.load);
+    take(data);
     return;
   }
   const { id, request, page, ids = [], items } = data;

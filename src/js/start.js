@@ -77,6 +77,7 @@ export async function begin(takePresses) {
       return;
     }
     const [first] = await Promise.all([loadStore(), library.load()]);
+    await Promise.all(shownIds().map((id) => library.open(id))); // only the Bibles shown are read whole
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);

@@ -4,6 +4,7 @@ export const files = new Map();
 export const calls = [];
 export const failing = new Set(); // file names whose next write fails
 export const unreadable = new Map(); // file names whose reads fail, with the host's message
+export const outlines = new Map(); // file names the host outlines, with the outline it gives
 export const writing = { now: 0, most: 0 }; // writes under way at once
 // What the page last read or wrote of each store file: as the reader's host does, a write over
 // a file changed since is refused, with what is there now.
@@ -32,6 +33,7 @@ const answers = {
     if (!files.delete(name)) throw 'No such file or directory (os error 2)';
     return null;
   },
+  outline_bible: ({ name }) => outlines.get(name) ?? null,
   list_bibles: () => [...files.keys()].filter((name) => name.startsWith('bibles/')),
   list_conflicts: () => [...files.keys()].filter((name) => /^(settings|notes|studies|deleted)[ .-].*conflict/i.test(name)).sort(),
 };
@@ -74,6 +76,7 @@ export function reset() {
   calls.length = 0;
   failing.clear();
   unreadable.clear();
+  outlines.clear();
   remembered.clear();
   localStorage.clear();
   writing.most = 0;

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { files, reset, unreadable } from '../support/fake-host.mjs';
+import { calls, files, outlines, reset, unreadable } from '../support/fake-host.mjs';
 
 // The stand-in host is in place before the page modules load.
 const { scriptOf, library } = await import('../../src/js/library.js');
@@ -106,6 +106,46 @@ test('a stored Bible that cannot be read hides only itself; it is listed, and re
     assert.equal(files.has('bibles/added-big.json'), false);
     assert.deepEqual(library.unopened, []);
     assert.deepEqual([...library.bibles.keys()], ['added-a', 'added-c']);
+  } finally {
+    console.warn = warn;
+  }
+});
+
+test('an outlined Bible is listed without being read, and read whole once when first shown; one that is damaged then leaves', async () => {
+  const books = [{ code: 'PSA', name: 'Salmo', chapters: [null, [{ n: '1', t: 'שלום עולם' }]] }];
+  const header = { format: 1, id: 'added-a', name: 'A', short: 'A', lang: 'he', dir: 'rtl', copyright: '', license: '' };
+  const outline = { ...header, books: [{ code: 'PSA', name: 'Salmo', absent: [0], chapters: 2 }], first: ['שלום עולם'] };
+  const warn = console.warn;
+  console.warn = () => {};
+  try {
+    for (const [what, text, left] of [['a package', JSON.stringify({ ...header, books }), false], ['damaged', '{"id":', true]]) {
+      reset();
+      library.bibles = new Map();
+      files.set('bibles/added-a.json', text);
+      outlines.set('bibles/added-a.json', outline);
+      await library.loadAdded();
+      const reads = () => calls.filter(([command]) => command === 'read_file').length;
+      assert.equal(reads(), 0, what);
+      const listed = library.bibles.get('added-a');
+      assert.deepEqual([listed.name, listed.added, library.book('added-a', 'PSA').chapters.map((verses) => verses?.length ?? null)],
+        ['A', true, [null, 0]], what);
+      assert.deepEqual(library.look('added-a'), { lang: 'he', dir: 'rtl', 'data-script': 'hebrew' }, what);
+      const changes = [];
+      library.addEventListener('change', (event) => changes.push(event.detail.dropped), { once: true });
+      assert.equal(library.opening(['nya', 'added-a']), true, what);
+      assert.equal(library.opening(['added-a']), true, what);
+      await library.open('added-a');
+      assert.equal(reads(), 1, what);
+      assert.equal(library.opening(['added-a']), false, what);
+      assert.deepEqual(changes, [left], what);
+      if (left) {
+        assert.equal(library.bibles.has('added-a'), false, what);
+        assert.deepEqual(library.unopened, [{ id: 'added-a', message: 'bibles/added-a.json is damaged and could not be opened.', damaged: true }], what);
+      } else {
+        assert.deepEqual(library.chapter('added-a', 'PSA', 2), books[0].chapters[1], what);
+        assert.equal(await (await library.file('added-a')).text(), text, what);
+      }
+    }
   } finally {
     console.warn = warn;
   }
