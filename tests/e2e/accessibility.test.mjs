@@ -45,8 +45,11 @@ test('a screen reader reads a verse\'s words with their spaces, the notes\' call
     settings.save({ main: 'nya', second: 'kjv', compare: true, at: { book: 'GEN', chapter: 1 } });
     app.refresh();`);
   await reader.waitFor(`return document.querySelector('.v[data-bible="kjv"][data-verse="4"] .note-call')`, 'the KJV\'s notes');
-  // In Genesis 1:2 "was" is an added word, drawn in italics between two others.
-  const wanted = (tree) => tree.some((node) => node.text.includes('2 And the earth was without form, and void; and darkness was upon the face of the deep.')) &&
+  // In Genesis 1:2 "was" is an added word, drawn in italics between two others; the space
+  // after the number does not break the line.
+  const verseTwo = (tree) => tree.some((node) => node.text.replace(/\u00a0/g, ' ')
+    .includes('2 And the earth was without form, and void; and darkness was upon the face of the deep.'));
+  const wanted = (tree) => verseTwo(tree) &&
     tree.some((node) => node.name === 'Note 1' && node.role === 'push button') &&
     tree.some((node) => node.name === 'KJV') && tree.some((node) => node.name === 'Chichewa');
   let tree = [];
@@ -54,8 +57,7 @@ test('a screen reader reads a verse\'s words with their spaces, the notes\' call
     if (tries) await sleep(500);
     tree = await accessibleTree();
   }
-  assert.ok(tree.some((node) => node.text.includes('2 And the earth was without form, and void; and darkness was upon the face of the deep.')),
-    'the number and the words around the italic "was"');
+  assert.ok(verseTwo(tree), 'the number and the words around the italic "was"');
   assert.ok(tree.some((node) => node.name === 'Note 1' && node.role === 'push button'), 'the caller of Genesis 1:4\'s note');
   assert.ok(tree.some((node) => node.name === 'KJV') && tree.some((node) => node.name === 'Chichewa'), 'the Bibles side by side');
 });
