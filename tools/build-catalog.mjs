@@ -22,8 +22,9 @@ const output = path.join(root, 'src', 'bibles', 'catalog.json');
 const option = (name) => process.argv.find((arg) => arg.startsWith(`${name}=`))?.slice(name.length + 1);
 const library = option('--library') ?? 'https://ebible.org';
 
-// Listed while the search box is empty, in this order, when the library still has them.
-const FIRST = ['tel2017', 'telotsa', 'tam2017', 'kanirv', 'hin2017', 'mal', 'mar', 'benirv', 'swhonen', 'lug', 'sna',
+// Listed while the search box is empty, in this order, when the library still has them
+// (data/catalog/README.md tells which are not there, or there under another id).
+const FIRST = ['tel2017', 'telotsa', 'tam2017', 'kan2017', 'hin2017', 'mal', 'mar', 'benirv', 'swhonen', 'lug', 'sna',
   'spaRV1909', 'porbr2018', 'fraLSG', 'engwebp'];
 
 // The earlier catalogue's figures, printed beside this build's to show how the list has moved.

@@ -1,7 +1,7 @@
-# changelog_releases(<changelog> <releases var> <newest version var>): the metainfo's
-# <release> elements, newest first, made from the Debian changelog's entries, and the newest
-# entry's version.
-function(changelog_releases changelog releases_var newest_var)
+# changelog_releases(<changelog> <releases var> <newest version var> <newest time var>): the
+# metainfo's <release> elements, newest first, made from the Debian changelog's entries, and
+# the newest entry's version and time (seconds since 1970, as SOURCE_DATE_EPOCH gives it).
+function(changelog_releases changelog releases_var newest_var newest_time_var)
   file(STRINGS "${changelog}" headers REGEX "^[a-z0-9.+-]+ \\(")
   file(STRINGS "${changelog}" trailers REGEX "^ -- ")
   list(LENGTH headers count)
@@ -36,6 +36,13 @@ function(changelog_releases changelog releases_var newest_var)
     string(APPEND releases "\n    <release version=\"${version}\" date=\"${year}-${month}-${day}\"/>")
     if(i EQUAL 0)
       set(${newest_var} "${version}" PARENT_SCOPE)
+      string(REGEX REPLACE "^ -- .*  " "" stamp "${trailer}")
+      execute_process(COMMAND date -u -d "${stamp}" +%s OUTPUT_VARIABLE seconds OUTPUT_STRIP_TRAILING_WHITESPACE
+                      RESULT_VARIABLE failed ERROR_QUIET)
+      if(failed)
+        message(FATAL_ERROR "${changelog}: the time of the entry for ${version}, \"${stamp}\", is not one date can read")
+      endif()
+      set(${newest_time_var} "${seconds}" PARENT_SCOPE)
     endif()
   endforeach()
   set(${releases_var} "${releases}" PARENT_SCOPE)

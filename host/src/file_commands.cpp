@@ -29,9 +29,12 @@ Found bytes_at(const fs::path& path, const std::string& name) {
   return reading(name, [&] { return platform::read_whole_file(path, reader_file_limit); });
 }
 
-// What a reader file holds as text; not UTF-8, it cannot be read.
-const Found& checked_text(const Found& bytes) {
-  if (bytes && !is_valid_utf8(*bytes)) throw CommandError("stream did not contain valid UTF-8");
+// What a reader file holds as text. A Bible file that is not UTF-8 cannot be read; a store
+// file's bytes, and a conflict copy's, go to the page as they are, which finds one that is not
+// UTF-8 damaged, as one that does not parse, and never writes over it.
+const Found& checked_text(const Found& bytes, const std::string& name) {
+  if (bytes && !is_store_file_name(name) && !is_conflict_copy_name(name) && !is_valid_utf8(*bytes))
+    throw CommandError("stream did not contain valid UTF-8");
   return bytes;
 }
 
@@ -53,7 +56,7 @@ std::optional<Seen> remembered(Reader& reader, const fs::path& path) {
 std::optional<std::string> read_reader_file(Reader& reader, const std::string& name) {
   return reader.folder.with([&](const fs::path& folder) {
     const fs::path path = path_for(folder, name);
-    Found text = checked_text(bytes_at(path, name));
+    Found text = checked_text(bytes_at(path, name), name);
     if (is_store_file_name(name)) remember(reader, path, text);
     return text;
   });
@@ -69,9 +72,9 @@ Json write_reader_file(Reader& reader, const std::string& name, const std::strin
       } else if (const auto found = checked_write(
                      path, text, [&](const Found& there) { return seen_of(there) == *known; },
                      [&](const fs::path& at) { return bytes_at(at, name); }, reader.lock_wait)) {
-        const Found& text = checked_text(*found);
-        remember(reader, path, text);
-        return Json{{"outside", text ? Json(*text) : Json(nullptr)}};
+        // Their bytes as they are, as a read gives a store file's.
+        remember(reader, path, *found);
+        return Json{{"outside", *found ? Json(**found) : Json(nullptr)}};
       }
     } catch (const platform::FolderBusy&) {
       return Json{{"busy", true}};  // nothing written: the page keeps its change and tries again

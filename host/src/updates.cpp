@@ -24,6 +24,8 @@ const std::string not_a_version = "The update information does not name a versio
 const std::string no_target = "There is no update for this computer.";
 const std::string no_download = "The update could not be downloaded.";
 const std::string not_saved = "The update could not be saved.";
+const std::string larger_than_announced = "The update download was larger than announced, so it was not installed.";
+const std::string larger_than_allowed = "The update download was larger than 200 MB, so it was not installed.";
 const std::string stopped = "The update download was stopped.";
 // The page tells this apart from a failed download by these first words.
 const std::string not_verified = "The update could not be verified, so it was not installed.";
@@ -211,7 +213,8 @@ void download_and_verify(const PendingUpdate& update, const std::filesystem::pat
   Saver saver(file, progress, update.largest, running);
   const auto outcome = client.get(update.url, saver, "application/octet-stream");
   if (running.stopped()) throw CommandError(stopped);
-  if (saver.too_large()) throw CommandError(not_saved);
+  if (saver.too_large())
+    throw CommandError(update.largest < largest_update ? larger_than_announced : larger_than_allowed);
   if (saver.status() != 0 && saver.refused())
     throw CommandError("Download request failed with status: " + std::to_string(saver.status()));
   const bool saved = saver.close();

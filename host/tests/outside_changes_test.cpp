@@ -84,13 +84,9 @@ TEST(OutsideChanges, TheFolderCheckSeesOnlyChangesTheReaderDidNotMake) {
   EXPECT_TRUE(changed_outside(reader, "studies.json"));
   write_file(folder / "studies.json", "bad \xff");
   EXPECT_TRUE(changed_outside(reader, "studies.json"));
-  // A damaged file is never written over; the write fails with the reason it cannot be read.
-  try {
-    write_reader_file(reader, "studies.json", "{}");
-    FAIL() << "the write should be refused";
-  } catch (const CommandError& error) {
-    EXPECT_STREQ(error.what(), "stream did not contain valid UTF-8");
-  }
+  // A file that is not UTF-8 is not written over: its bytes go back as they are, for the page
+  // to find it damaged.
+  EXPECT_EQ(write_reader_file(reader, "studies.json", "{}"), (Json{{"outside", "bad \xff"}}));
   EXPECT_EQ(read_file(folder / "studies.json"), "bad \xff");
 }
 

@@ -252,8 +252,13 @@ TEST_F(Folders, FileCommandsCheckNamesAndReportTheSystemsText) {
   EXPECT_EQ(failure([&] { write("bibles/Kjv.json", "x"); }), "That file name is not allowed.");
   EXPECT_EQ(failure([&] { remove_reader_file(reader, "bibles/never.json"); }),
             "No such file or directory (os error 2)");
+  // A store file's bytes come as they are (the page finds one not UTF-8 damaged); a Bible
+  // file must be UTF-8.
   write_file(standard() / "notes.json", "bad \xff");
-  EXPECT_EQ(failure([&] { read_reader_file(reader, "notes.json"); }), "stream did not contain valid UTF-8");
+  EXPECT_EQ(read_reader_file(reader, "notes.json"), "bad \xff");
+  write_file(standard() / "bibles" / "a-2.json", "bad \xff");
+  EXPECT_EQ(failure([&] { read_reader_file(reader, "bibles/a-2.json"); }), "stream did not contain valid UTF-8");
+  remove_reader_file(reader, "bibles/a-2.json");
   write("bibles/a-1.json", "{}");
   EXPECT_EQ(list_bibles(reader), Json::array({"bibles/a-1.json"}));
   remove_reader_file(reader, "bibles/a-1.json");

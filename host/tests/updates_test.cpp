@@ -345,16 +345,20 @@ TEST_F(Updates, AnUpdateDownloadIsHeldToTheSizeTheManifestAnnounces) {
   };
   const std::vector<Case> cases = {
       {"package.deb", 300'000, ""},
-      {"package.deb", 299'999, "The update could not be saved."},
-      {"unsized.deb", 299'999, "The update could not be saved."},
+      {"package.deb", 299'999, "The update download was larger than announced, so it was not installed."},
+      {"unsized.deb", 299'999, "The update download was larger than announced, so it was not installed."},
       {"unsized.deb", nullptr, ""},  // no size announced: 200 MB
+      {"sized-209715201", nullptr, "The update download was larger than 200 MB, so it was not installed."},
       {"package.deb", "300000", "The update information could not be read."},
       {"missing.deb", 1, "Download request failed with status: 404"},  // its page is no package
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " announced as " + c.size.dump());
     const bool missing = std::string_view(c.name) == "missing.deb";
-    Json entry{{"url", missing ? server.address() + "/updates/missing.deb" : serve(c.name, package)}, {"signature", signature}};
+    // The library's sized-N answer declares N bytes, more than 200 MB, without a package to keep.
+    const bool declared = std::string_view(c.name).starts_with("sized-");
+    const std::string path = declared ? "/Scriptures/" + std::string(c.name) + "_usfm.zip" : "/updates/" + std::string(c.name);
+    Json entry{{"url", missing || declared ? server.address() + path : serve(c.name, package)}, {"signature", signature}};
     if (!c.size.is_null()) entry["size"] = c.size;
     serve_manifest(Json{{"version", "1.3.0"}, {"platforms", {{"linux-x86_64-deb", entry}}}}.dump());
     const std::string checked = check();
@@ -365,7 +369,7 @@ TEST_F(Updates, AnUpdateDownloadIsHeldToTheSizeTheManifestAnnounces) {
     }
     const auto installed = install();
     const std::string seen = server.next_request();
-    EXPECT_TRUE(seen.starts_with("/updates/" + std::string(c.name))) << seen;
+    EXPECT_TRUE(seen.starts_with(path)) << seen;
     EXPECT_EQ(installed.failure, c.failure);
     EXPECT_EQ(installed.bytes.has_value(), c.failure.empty());
     for (const auto& [done, total] : installed.progress) EXPECT_LE(done, c.size.is_null() ? 300'000 : c.size.get<std::uint64_t>());

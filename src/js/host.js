@@ -14,18 +14,28 @@ function follow(onProgress) {
   return bridge.channel(([done, total]) => onProgress(done, total));
 }
 
-const utf8 = new TextDecoder();
+const utf8 = new TextDecoder('utf-8', { fatal: true });
+// A file's text. The host hands a store file over as it is; one that is not UTF-8 becomes a
+// text no parse takes (a replacement character), so the store finds it damaged, as a file
+// that does not parse, and never writes over it.
+const textOf = (bytes) => {
+  try {
+    return utf8.decode(bytes);
+  } catch {
+    return '\uFFFD';
+  }
+};
 
 const windows = {
   app: true,
   start: () => bridge.invoke('start'),
   // The file comes as bytes, unescaped; decoding them is the page's one pass before its parse.
-  read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : utf8.decode(bytes))),
+  read: (name) => bridge.invoke('read_file', { name }).then((bytes) => (bytes === null ? null : textOf(bytes))),
   // Refused because another program changed the file: { outside: its text, or null when gone }.
   // { busy: true } when another reader kept the folder locked and nothing was written: the
   // change is still the page's to write again.
   write: (name, text) => bridge.invoke('write_file', { name, text })
-    .then((answer) => (answer instanceof ArrayBuffer ? { outside: utf8.decode(answer) } : answer)),
+    .then((answer) => (answer instanceof ArrayBuffer ? { outside: textOf(answer) } : answer)),
   remove: (name) => bridge.invoke('remove_file', { name }),
   bibles: () => bridge.invoke('list_bibles'),
   // An added Bible's header and books without its verses, or null: then it is read whole.

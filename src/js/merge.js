@@ -112,10 +112,13 @@ export function mergeStudies(mine, theirs, deleted) {
 // A backup's copy wins when it was changed later; on equal times the one already held.
 const changedLater = (item, than) => item.updated > than.updated;
 
-// A Scripture note's place (its verses, and its words where it marks some) as one text, so
-// notes at the same place are found by key; null for a note of no place.
+// A Scripture note's place (its verses, and its words where it marks some) and its kinds
+// (written, highlighted, saved) as one text; null for a note of no place. Two notes on one
+// verse, a highlight and a written note, stay two: a backup note matches by place only a
+// note of its own kinds.
 const placeOf = (note) => (note.book
-  ? JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '', note.words?.start, note.words?.end])
+  ? JSON.stringify([note.book, note.chapter, note.from, note.to, note.words?.bible ?? '', note.words?.start, note.words?.end,
+    Boolean(note.text || note.title), Boolean(note.color), Boolean(note.saved)])
   : null);
 
 // Answers from a backup: a step's entry that says something wins over one that does not,
@@ -123,37 +126,38 @@ const placeOf = (note) => (note.book
 const saysSomething = (entry) => Boolean(entry?.text || entry?.done);
 const placeToGoOn = (mine, theirs) => mine || theirs;
 
-function noteKeys(note) {
-  const place = placeOf(note);
-  return place === null ? [`id ${note.id}`] : [`id ${note.id}`, `at ${place}`];
-}
-const studyKeys = (study) => [`id ${study.id}`];
-
-// Lays `incoming` over `list` item by item: new ones are added, and one that matches an
-// item already there (the first in list order sharing one of its keys) takes its place only
-// when it was changed later. Items are found by key, so a long list costs no more per item.
-// Returns the merged list and the count of items that came in.
-function mergeLatest(list, incoming, keysOf) {
+// Lays `incoming` over `list` item by item: one takes the place of the item with its id or,
+// when its id is not there, of the first item at its place (`placeKey`) whose id the backup
+// does not hold either, but only when it was changed later; one that matches neither is
+// added. So the reader's own backup matches everything by id and changes nothing. Items
+// are found by key, so a long list costs no more per item. Returns the merged list and the
+// count of items that came in.
+function mergeLatest(list, incoming, placeKey = () => null) {
   const merged = [...list];
-  const where = new Map();
-  const file = (item, i) => {
-    for (const key of keysOf(item)) {
-      if (!where.has(key)) where.set(key, new Set());
-      where.get(key).add(i);
-    }
-  };
-  merged.forEach(file);
+  const byId = new Map();
+  merged.forEach((item, i) => byId.has(item.id) || byId.set(item.id, i));
+  const theirs = new Set(incoming.map((item) => item.id));
+  const byPlace = new Map();
+  merged.forEach((item, i) => {
+    const place = placeKey(item);
+    if (place === null || theirs.has(item.id)) return;
+    if (!byPlace.has(place)) byPlace.set(place, []);
+    byPlace.get(place).push(i);
+  });
   let count = 0;
   for (const item of incoming) {
-    const found = keysOf(item).flatMap((key) => [...(where.get(key) ?? [])]);
-    const i = found.length ? Math.min(...found) : -1;
-    if (i < 0) {
+    const place = byId.has(item.id) ? null : placeKey(item);
+    const i = byId.get(item.id) ?? (place === null ? undefined : byPlace.get(place)?.[0]);
+    if (i === undefined) {
+      byId.set(item.id, merged.length);
       merged.push(item);
-      file(item, merged.length - 1);
     } else if (changedLater(item, merged[i])) {
-      for (const key of keysOf(merged[i])) where.get(key).delete(i);
+      if (merged[i].id !== item.id) {
+        byPlace.get(place).shift();
+        byId.delete(merged[i].id);
+        byId.set(item.id, i);
+      }
       merged[i] = item;
-      file(item, i);
     } else {
       continue;
     }
@@ -162,8 +166,8 @@ function mergeLatest(list, incoming, keysOf) {
   return { merged, count };
 }
 
-export const mergeLatestNotes = (list, incoming) => mergeLatest(list, incoming, noteKeys);
-export const mergeLatestStudies = (list, incoming) => mergeLatest(list, incoming, studyKeys);
+export const mergeLatestNotes = (list, incoming) => mergeLatest(list, incoming, placeOf);
+export const mergeLatestStudies = (list, incoming) => mergeLatest(list, incoming);
 
 // The reader's own answer to a study with a backup's laid over it.
 export function backupAnswer(mine, theirs) {

@@ -4,8 +4,18 @@
 // ——— Folding: the form in which texts are compared ———
 
 const apostropheLike = /[\u02BC\u2019\u2018\u0060\u00B4]/g;
+// Marks readers leave out when they type: accents; Hebrew points and cantillation (not the
+// maqaf, paseq, sof pasuq or nun hafukha, which stand between words); Arabic harakat, hamza
+// and madda marks, tatweel and the Quranic annotation marks (not the end-of-ayah, hizb and
+// sajdah signs); Syriac points. Indic vowel signs and viramas are kept: they tell words apart.
+const leftOut = [
+  '\u0300-\u036F',
+  '\u0591-\u05BD\u05BF\u05C1\u05C2\u05C4\u05C5\u05C7',
+  '\u0610-\u061A\u0640\u064B-\u065F\u0670\u06D6-\u06DC\u06DF-\u06E8\u06EA-\u06ED\u08D3-\u08E1\u08E3-\u08FF',
+  '\u0711\u0730-\u074A',
+].join('');
 // The apostrophe-like characters become apostrophes and apostrophes go, so all of them go.
-const unfolded = /[\u0300-\u036F'\u02BC\u2019\u2018\u0060\u00B4]/g;
+const unfolded = new RegExp(`[${leftOut}'\u02BC\u2019\u2018\u0060\u00B4]`, 'g');
 
 export const fold = (text, capitals) => (capitals ? text : text.toLowerCase()).normalize('NFD').replace(unfolded, '');
 const straighten = (text) => text.replace(apostropheLike, "'");
@@ -222,6 +232,8 @@ function partsOf(text, patterns, raw, capitals) {
   let at = 0;
   for (const char of shown) {
     const piece = convert(char);
+    // A mark folded away goes with the character before it, so a hit keeps its last points.
+    if (!piece && ends.length) ends[ends.length - 1] = at + char.length;
     for (let k = 0; k < piece.length; k += 1) {
       starts.push(at);
       ends.push(at + char.length);

@@ -227,7 +227,9 @@ function showEditor(draft, focus) {
   const stored = draft.id && studies.get(draft.id);
   ui.showPanel('studies', stored ? 'Edit study' : 'Write a study', el('form', { class: 'study-editor', onsubmit: (event) => save(event, draft) },
     field('study-name', 'Title', input('study-name', draft, 'title', { required: true, pattern: '.*\\S.*' })),
-    field('study-by', 'Written by (optional)', input('study-by', draft, 'by', { placeholder: 'Leave empty to share without a name' })),
+    // A hint of its own under the box, where it wraps: a placeholder is cut at the box's edge.
+    field('study-by', 'Written by (optional)', input('study-by', draft, 'by', { 'aria-describedby': 'study-by-hint' }),
+      el('p', { class: 'quiet', id: 'study-by-hint' }, 'Leave empty to share without a name')),
     field('study-about', 'What is it about?', area('study-about', draft, 'about', '3')),
     draft.steps.map(stepGroup),
     button('cta-study-step', 'Add a step', again(() => draft.steps.push(emptyDraftStep()), `step-${draft.steps.length}-title`), { icon: 'plus' }),

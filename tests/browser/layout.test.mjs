@@ -179,6 +179,29 @@ test('nothing in a panel or in the Bibles dialog is wider than its box', async (
   }
 });
 
+test('the study editor\'s hints are whole at every width: placeholders fit their boxes, the name\'s hint wraps below it', async () => {
+  for (const width of [380, 1200]) {
+    const page = await crowded(width);
+    await page.click('#cta-bar-studies');
+    await page.click('#cta-studies-study-tall');
+    await page.click('#cta-study-edit');
+    await settledPage(page);
+    const hints = await page.evaluate(() => {
+      const pen = document.createElement('canvas').getContext('2d');
+      const cut = [...document.querySelectorAll('#panel-body [placeholder]')].filter((input) => {
+        const style = getComputedStyle(input);
+        pen.font = style.font;
+        const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return room < Math.ceil(pen.measureText(input.placeholder).width);
+      }).map((input) => input.id);
+      const hint = document.getElementById(document.getElementById('study-by').getAttribute('aria-describedby'));
+      return { cut, hint: hint?.textContent ?? null, whole: !hint || hint.scrollWidth <= hint.clientWidth };
+    });
+    assert.deepEqual(hints, { cut: [], hint: 'Leave empty to share without a name', whole: true }, `at ${width} px`);
+    await page.close();
+  }
+});
+
 test('the study progress bar keeps its height on a step taller than the panel', async () => {
   for (const width of [380, 1200]) {
     const page = await crowded(width);

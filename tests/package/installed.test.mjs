@@ -57,9 +57,20 @@ test('opening a study file while the reader runs hands it to the running window'
   assert.equal((await reader.get('/window/handles')).length, 1);
 });
 
-test('the installed reader names the package version and has its manual page', () => {
+test('the installed reader names the package version and has its manual page', async () => {
   const version = run('dpkg-query', ['-W', '-f=${Version}', 'velmora-bible-reader']);
   assert.equal(run(binary, ['--version']), `velmora-bible-reader ${version}`);
   assert.equal(run('man', ['-w', 'velmora-bible-reader']), '/usr/share/man/man1/velmora-bible-reader.1.gz');
   assert.match(run('man', ['velmora-bible-reader'], { MANWIDTH: '80' }), /--version\s+show the version and end/);
+  // Dated by the newest release, not by the day it was built.
+  const changelog = await readFile('host/packaging/changelog', 'utf8');
+  const released = new Date(changelog.match(/^ -- .*? {2}(.+)$/m)[1]);
+  const month = released.toLocaleString('en', { month: 'long', year: 'numeric', timeZone: 'UTC' });
+  assert.match(run('sh', ['-c', 'zcat /usr/share/man/man1/velmora-bible-reader.1.gz | grep "^.TH"']), new RegExp(`"${month}"`));
+});
+
+test('the metainfo names the reader\'s licence', async () => {
+  const metainfo = await readFile('/usr/share/metainfo/org.velmora.BibleReader.metainfo.xml', 'utf8');
+  assert.match(metainfo, /<project_license>MIT<\/project_license>/);
+  assert.match(await readFile('LICENSE', 'utf8'), /^MIT License\n/);
 });

@@ -12,18 +12,21 @@ const remembered = new Map();
 const isStoreFile = (name) => !name.startsWith('bibles/');
 const listeners = new Map();
 
+// A file's bytes: its text's, or the bytes themselves where a test put a Uint8Array.
+const bytesOf = (held) => (held instanceof Uint8Array ? held.slice() : new TextEncoder().encode(held)).buffer;
+
 const answers = {
   // Bytes, as the reader's host answers.
   read_file: ({ name }) => {
     if (unreadable.has(name)) throw unreadable.get(name);
     if (isStoreFile(name)) remembered.set(name, files.get(name));
-    return files.has(name) ? new TextEncoder().encode(files.get(name)).buffer : null;
+    return files.has(name) ? bytesOf(files.get(name)) : null;
   },
   write_file: ({ name, text }) => {
     if (failing.delete(name)) throw 'No space left on device (os error 28)';
     if (isStoreFile(name) && remembered.has(name) && remembered.get(name) !== files.get(name)) {
       remembered.set(name, files.get(name));
-      return { outside: files.get(name) ?? null };
+      return files.has(name) ? bytesOf(files.get(name)) : { outside: null }; // their bytes, as a read's
     }
     files.set(name, text);
     if (isStoreFile(name)) remembered.set(name, text);

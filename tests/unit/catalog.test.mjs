@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
 import { catalogRows, parseCsv } from '../../tools/catalog/rows.mjs';
 import { serverSizes } from '../../tools/catalog/sizes.mjs';
 
@@ -47,6 +48,15 @@ test('catalogue rows come from the library\'s list in the reader\'s key order', 
     const row = rows.find((r) => r.id === id);
     assert.deepEqual(Object.fromEntries(Object.keys(expected).map((key) => [key, row[key]])), expected, what);
   }
+});
+
+test('the Bibles listed first are whole Bibles of the catalogue, one for each language chosen', async () => {
+  const catalog = JSON.parse(await readFile(new URL('../../src/bibles/catalog.json', import.meta.url), 'utf8'));
+  const rows = catalog.first.map((id) => catalog.bibles.find((row) => row.id === id));
+  assert.deepEqual(rows.filter((row) => row?.holds !== 'all'), [], 'not whole Bibles of the catalogue');
+  // The Telugu Old Version is not in the library's list (data/catalog/README.md).
+  assert.deepEqual(rows.map((row) => row.language), ['Telugu', 'Tamil', 'Kannada', 'Hindi', 'Malayalam', 'Marathi', 'Bengali',
+    'Kiswahili', 'Luganda', 'chiShona', 'Spanish', 'Portuguese', 'French', 'English']);
 });
 
 test('real zip sizes are asked of the library with HEAD; failures are named, not sized', async () => {

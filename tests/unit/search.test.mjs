@@ -84,6 +84,44 @@ test('words, phrases and any word', () => {
   for (const [request, expected] of cases) assert.deepEqual(marked(request), expected, request.text);
 });
 
+test('the fold leaves out the marks readers do not type, and keeps the Indic vowel signs that tell words apart', () => {
+  const cases = [
+    ['Latin accents', 'la sanctificación del Espíritu', 'la sanctificacion del espiritu'],
+    ['Hebrew points, dagesh, shin dot and cantillation', 'בְּרֵאשִׁ֖ית בָּרָ֣א', 'בראשית ברא'],
+    ['Hebrew meteg; maqaf and sof pasuq stay', 'עַל־פְּנֵ֥י הַמָּֽיִם׃', 'על־פני המים׃'],
+    ['Arabic harakat, shadda and sukun', 'فِي الْبَدْءِ خَلَقَ اللهُ', 'في البدء خلق الله'],
+    ['Arabic hamza and madda on alef, dagger alef, tatweel', 'أَنَا آدَمُ الرَّحْمٰنِ اللـه', 'انا ادم الرحمن الله'],
+    ['Quranic annotation marks; the end-of-ayah sign stays', 'رَيْبَ ۛ فِيهِ ۛ هُدًى\u06DD', 'ريب  فيه  هدى\u06DD'],
+    ['Syriac points', 'ܒܪܺܫܺܝܬ ܐܺܝܬܰܘܗ݀ܝ', 'ܒܪܫܝܬ ܐܝܬܘܗܝ'],
+    ['Devanagari vowel signs and anusvara', 'हिंदी', 'हिंदी'],
+    ['Devanagari virama', 'क्षमा', 'क्षमा'],
+    ['Bengali vowel signs and anusvara', 'বাংলা', 'বাংলা'],
+    ['Tamil vowel signs and virama', 'தமிழ்', 'தமிழ்'],
+  ];
+  for (const [name, text, folded] of cases) assert.equal(matcher.fold(text, false), folded, name);
+  assert.notEqual(matcher.fold('हिंदी', false), matcher.fold('हद', false));
+});
+
+test('Hebrew and Arabic typed without points find pointed verses, and pointed words find plain ones', () => {
+  const pointed = [
+    { id: 'hebrew', text: 'בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים' },
+    { id: 'hebrew end', text: 'לֵךְ־לְךָ֛' },
+    { id: 'arabic', text: 'فِي الْبَدْءِ خَلَقَ اللهُ' },
+    { id: 'plain', text: 'בראשית ברא אלהים' },
+    { id: 'hindi', text: 'हिंदी में' },
+  ];
+  const shown = (request) => Object.fromEntries(search(pointed, request).hits.map((hit) =>
+    [hit.id, hit.parts.filter(([, on]) => on).map(([piece]) => piece)]));
+  const cases = [
+    [{ text: 'בראשית' }, { hebrew: ['בְּרֵאשִׁ֖ית'], plain: ['בראשית'] }],
+    [{ text: 'בְּרֵאשִׁית', whole: true }, { hebrew: ['בְּרֵאשִׁ֖ית'], plain: ['בראשית'] }],
+    [{ text: 'לך' }, { 'hebrew end': ['לֵךְ', 'לְךָ֛'] }],
+    [{ text: '"خلق الله"' }, { arabic: ['خَلَقَ اللهُ'] }],
+    [{ text: 'हद' }, {}],
+  ];
+  for (const [request, expected] of cases) assert.deepEqual(shown(request), expected, request.text);
+});
+
 test('requests that cannot be searched', () => {
   const cases = [
     [{ text: ' a ' }, twoLetters],

@@ -134,6 +134,56 @@ test('a backup made by the reader comes back whole once, then adds nothing', asy
   assert.deepEqual(settings.colors, ['#e05a9c']);
 });
 
+test('a backup note matches by id; by place only a note of its kinds that the backup does not hold', async () => {
+  const highlight = { id: 'highlight', updated: T1, ...verse, color: 'yellow' };
+  const writtenNote = { id: 'written', updated: T2, ...verse, text: 'cleansed' };
+  const wordNote = { id: 'word', updated: T2, ...verse, words: { bible: 'kjv', start: 4, end: 9, quote: 'unto' }, color: 'yellow' };
+  const later = '2025-03-01T10:00:00.000Z';
+  const cases = [
+    {
+      name: 'the reader\'s own backup of two notes on one verse and a word note there changes nothing',
+      own: [highlight, writtenNote, wordNote],
+      backup: [highlight, writtenNote, wordNote],
+      counts: 0,
+      ids: ['highlight', 'written', 'word'],
+    },
+    {
+      name: 'a later written note with a new id takes the written note\'s place, not the highlight\'s',
+      own: [highlight, writtenNote],
+      backup: [{ id: 'theirs', updated: later, ...verse, text: 'theirs' }],
+      counts: 1,
+      ids: ['highlight', 'theirs'],
+    },
+    {
+      name: 'a later highlight with a new id where only a written note is comes in beside it',
+      own: [writtenNote],
+      backup: [{ ...highlight, id: 'theirs', updated: later }],
+      counts: 1,
+      ids: ['written', 'theirs'],
+    },
+    {
+      name: 'a note at the place of one the backup also holds comes in beside it',
+      own: [{ ...writtenNote, updated: T1 }],
+      backup: [{ ...writtenNote, updated: T1 }, { ...writtenNote, id: 'theirs' }],
+      counts: 1,
+      ids: ['written', 'theirs'],
+    },
+  ];
+  for (const { name, own: list, backup, counts, ids } of cases) {
+    await own({ notes: list });
+    const before = files.get('notes.json');
+    const text = backupText({ notes: backup });
+    assert.deepEqual(addBackup(openShared(text)), { notes: counts, studies: 0 }, name);
+    assert.deepEqual(notes.list.map((note) => note.id), ids, name);
+    await settle();
+    const after = files.get('notes.json');
+    assert.deepEqual(addBackup(openShared(text)), { notes: 0, studies: 0 }, `${name}, opened again`);
+    await settle();
+    assert.equal(files.get('notes.json'), after, `${name}, opened again`);
+    if (counts === 0) assert.equal(after, before, name);
+  }
+});
+
 test('files that are no study or backup give the reader\'s messages', () => {
   const cases = [
     ['{"type": "bible-study"', 'That file could not be read. Ask for it to be sent again.'],

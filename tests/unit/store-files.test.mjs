@@ -93,6 +93,34 @@ test('a file caught half-written is read again, not called damaged', async () =>
   assert.deepEqual(texts('notes.json'), ['theirs', 'mine']);
 });
 
+test('a store file that is not UTF-8 is damaged: said so, never written over, and the changes wait until it is sound', async () => {
+  // Latin-1 bytes, which would parse if the page read them with replacement characters.
+  const latin1 = Uint8Array.from('[{"id":"other","updated":"2027-01-01T00:00:00.000Z","text":"caf\u00e9"}]', (char) => char.charCodeAt(0));
+  const routes = [
+    ['changed from outside', () => changedOutside('notes.json')],
+    ['found by a write', () => notes.save(verse('3'), { text: 'refused' })],
+  ];
+  for (const [route, find] of routes) {
+    await settle();
+    reset();
+    said.length = 0;
+    damaged.length = 0;
+    await loadStore();
+    notes.save(verse('1'), { text: 'mine' });
+    await settle();
+    files.set('notes.json', latin1);
+    find();
+    await settle();
+    notes.save(verse('2'), { text: 'waits' });
+    await settle();
+    assert.deepEqual([...new Set(damaged)], ['notes.json is damaged and could not be opened.'], route);
+    assert.deepEqual(said, [], route);
+    assert.equal(files.get('notes.json'), latin1, route);
+    await outside('notes.json', '[]');
+    assert.deepEqual(texts('notes.json').sort(), route === 'found by a write' ? ['mine', 'refused', 'waits'] : ['mine', 'waits'], route);
+  }
+});
+
 test('settings merge key by key by when each was set; answers step by step', async () => {
   settings.save({ theme: 'dark' });
   const study = studies.save({ title: 'Grace', by: '', about: '', steps: [{ title: '', passages: [], text: '', question: '' }] });

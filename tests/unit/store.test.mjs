@@ -191,10 +191,13 @@ test('an own file of the wrong shape is damaged, and the load changes nothing', 
     ['studies.json', { list: [null] }], ['studies.json', { list: [study({ id: undefined })] }], ['studies.json', { list: [study({ steps: 'x' })] }],
     ['studies.json', { list: [study({ title: 1 })] }], ['studies.json', { list: [study({ steps: [step({ passages: [{ book: 'GEN' }] })] })] }],
     ['studies.json', { answers: { 's-1': { at: '1' } } }], ['studies.json', { answers: { 's-1': { steps: { 0: 'x' } } } }],
+    // Latin-1 bytes, not UTF-8, though they would parse with replacement characters.
+    ['settings.json', Uint8Array.from('{"theme":"caf\u00e9"}', (char) => char.charCodeAt(0))],
+    ['notes.json', Uint8Array.from('[{"id":"n-1","updated":"x","text":"\u00e9"}]', (char) => char.charCodeAt(0))],
   ];
   for (const [name, content] of damaged) {
     files.clear();
-    const text = typeof content === 'string' ? content : JSON.stringify(content);
+    const text = typeof content === 'string' || content instanceof Uint8Array ? content : JSON.stringify(content);
     files.set(name, text);
     await assert.rejects(loadStore(), { message: `${name} is damaged and could not be opened.` }, text);
     assert.equal(settings.size, 28, text);
