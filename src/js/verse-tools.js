@@ -7,7 +7,7 @@ import { rangesOf } from './selection.js';
 import { COLORS, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { openStudies } from './studies-panel.js';
 import { at, covers, label, number, passage, placeLabel, shownIds } from './places.js';
-import { markOpen, verseNode } from './verses.js';
+import { focusVerse, markOpen, verseNode } from './verses.js';
 import { drawingItself } from './changes.js';
 import { lettersOf, startChoosing } from './word-choice.js';
 
@@ -51,11 +51,35 @@ export function openTools(target, focus) {
   if (focus) $(focus)?.focus();
 }
 
+// The first verse the tools are open on, in the Bible of their words.
+const openVerse = () => open && (verseNode(open.from, open.words?.bible) ?? verseNode(open.from));
+
+// The focus on the verse the tools opened on (a search hit, a typed reference), the tools the
+// next Tab stop.
+export function focusOpenVerse() {
+  const verse = openVerse();
+  if (verse) focusVerse(verse);
+}
+
 // Closes the tools and gives the focus back to the first verse they were open on.
 export function closeToVerse() {
-  const first = open.from;
+  const verse = openVerse();
   closeTools();
-  verseNode(first)?.focus();
+  if (verse) focusVerse(verse);
+}
+
+// Tab on the verse the tools are open on goes into them, and Shift+Tab from their first control
+// back to it, though they are drawn, and come in the page, after the chapter. Answers whether
+// it moved the focus.
+export function tabAroundTools(event) {
+  const verse = openVerse();
+  const stops = [...tools.querySelectorAll('button, input:not([tabindex="-1"]), textarea, [tabindex="0"]')]
+    .filter((control) => !control.disabled && control.getClientRects().length);
+  const into = !event.shiftKey && verse && document.activeElement === verse;
+  const back = event.shiftKey && verse && document.activeElement === stops[0];
+  if (!into && !back) return false;
+  (into ? stops[0] : verse)?.focus();
+  return true;
 }
 
 // A drawing after a change another program made leaves the tools open as they were; while the
