@@ -1,6 +1,6 @@
 // The verse tools: the bar that opens on a verse, a run of verses or chosen words, with the
 // highlight colours, the note form, bookmark, copy and study.
-import { $, el, fill, icon, button } from './dom.js';
+import { $, el, fill, icon, button, announce } from './dom.js';
 import { library } from './library.js';
 import { settings, notes } from './store.js';
 import { rangesOf } from './selection.js';
@@ -45,6 +45,12 @@ export function openTools(target, focus) {
   if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
   fill(tools, toolsBar(place, note));
+  if (place.words) {
+    // What each tool acts on, heard with its name: the words, not the verse.
+    const words = place.words.quote.split(' ');
+    const quote = words.length > 12 ? `${words.slice(0, 12).join(' ')}…` : place.words.quote;
+    for (const control of tools.querySelectorAll('button')) control.setAttribute('aria-description', `for “${quote}”`);
+  }
   tools.classList.toggle('steady', shownJustNow);
   tools.hidden = false;
   tools.parentElement.hidden = false;
@@ -99,9 +105,11 @@ function toolsBar(place, note) {
     notes.save(place, change);
     openTools(place, focus);
   };
-  const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
-  // Live, but not a status: a status's words are not the button's name in Chromium.
-  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
+  const form = noteForm(note, (text) => {
+    apply('cta-verse-note', { text });
+    announce(text ? 'Note saved' : 'Note removed');
+  });
+  const copyStatus = el('span', null, 'Copy');
   return [
     el('span', { class: 'ref' }, placeLabel(place)),
     highlightSwatches(note, apply),
@@ -205,7 +213,9 @@ async function copy(place, status) {
   try {
     await navigator.clipboard.writeText(text);
     status.textContent = 'Copied';
+    announce('Copied');
   } catch {
     status.textContent = 'Copy failed';
+    announce('Copy failed', true);
   }
 }
