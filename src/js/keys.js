@@ -24,7 +24,8 @@ export function onKey(event) {
     } else if (shownPanel()) {
       closePanel();
     }
-  } else if (event.key === 'Tab' && !event.altKey && !event.ctrlKey && toolsOpenOn()) {
+  } else if (event.code === 'Tab' && !event.altKey && !event.ctrlKey && toolsOpenOn()) {
+    // by its code: WebKitGTK names Shift+Tab's key "Unidentified".
     if (tabAroundTools(event)) event.preventDefault();
   } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
     event.preventDefault();

@@ -49,7 +49,8 @@ export function openTools(target, focus) {
     // What each tool acts on, heard with its name: the words, not the verse.
     const words = place.words.quote.split(' ');
     const quote = words.length > 12 ? `${words.slice(0, 12).join(' ')}…` : place.words.quote;
-    for (const control of tools.querySelectorAll('button')) control.setAttribute('aria-description', `for “${quote}”`);
+    tools.append(el('span', { id: 'tools-words', hidden: true }, `for “${quote}”`));
+    for (const control of tools.querySelectorAll('button')) control.setAttribute('aria-describedby', 'tools-words');
   }
   tools.classList.toggle('steady', shownJustNow);
   tools.hidden = false;

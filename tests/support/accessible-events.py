@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Prints, one JSON line each, the AT-SPI events a screen reader speaks from: the focus
-arriving on an object, an object's name changing, and text coming into a live region. The
-first line is {"ready": true}; it runs until it is ended."""
+arriving on an object (with the landmarks around it), an object's name changing, and an
+object with text coming into a live region. Names are read as a screen reader reads them,
+from what this listener has already seen of an object. The first line is {"ready": true};
+it runs until it is ended."""
 import json
 import sys
 
@@ -31,12 +33,36 @@ def live_of(node):
     return ''
 
 
+def landmarks(node):
+    """The names of the landmarks around node, nearest first, as a screen reader announces them."""
+    names = []
+    node = node.get_parent()
+    for _ in range(40):
+        if node is None:
+            break
+        if node.get_role_name() == 'landmark':
+            names.append(node.get_name() or '')
+        node = node.get_parent()
+    return names
+
+
 def emit(kind, node, **more):
     try:
-        line = {'event': kind, 'role': node.get_role_name(), 'name': node.get_name() or '', **more}
+        line = {'event': kind, 'role': node.get_role_name(), 'name': node.get_name() or '',
+                'description': node.get_description() or '', 'landmarks': landmarks(node), **more}
     except Exception:
         return
     print(json.dumps(line, ensure_ascii=False), flush=True)
+
+
+def quietly(callback):
+    """The callback, silent about an object gone before it was read."""
+    def call(event):
+        try:
+            callback(event)
+        except gi.repository.GLib.GError:
+            pass
+    return call
 
 
 def on_focus(event):
@@ -48,18 +74,25 @@ def on_name(event):
     emit('name', event.source)
 
 
-def on_text(event):
+def text_of(node):
+    try:
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    except Exception:
+        return ''
+
+
+def on_added(event):
     live = live_of(event.source)
-    if live:
-        emit('live', event.source, text=str(event.any_data or ''), live=live)
+    if live and event.any_data is not None:
+        emit('live', event.source, text=text_of(event.any_data), live=live)
 
 
 def main():
     listeners = []
     for kind, callback in [('object:state-changed:focused', on_focus),
                            ('object:property-change:accessible-name', on_name),
-                           ('object:text-changed:insert', on_text)]:
-        listener = Atspi.EventListener.new(callback)
+                           ('object:children-changed:add', on_added)]:
+        listener = Atspi.EventListener.new(quietly(callback))
         listener.register(kind)
         listeners.append(listener)
     print(json.dumps({'ready': True}), flush=True)
