@@ -63,7 +63,7 @@ async function addBible(input) {
   try {
     const bible = await library.addFrom(files);
     openSettings();
-    focusSoon('cta-settings-main'); // where the message says to choose it
+    focusSoon('main-bible'); // where the message says to choose it
     say(`${bible.name} was added. Choose it under Main Bible or Second Bible.`);
   } catch (error) {
     say(error?.message || 'That Bible could not be added.', true);
