@@ -9,7 +9,7 @@ import { openNotes, studyTexts } from './notes-panel.js';
 import { openStudies } from './studies-panel.js';
 import { at, bookName, label, missing, ownWords, passage, placeLabel, shownIds } from './places.js';
 import { followSystemLook, go, refresh, render } from './reading-page.js';
-import { drawKeepingTools, openTools } from './verse-tools.js';
+import { drawKeepingTools, focusOpenVerse, openTools } from './verse-tools.js';
 import { takeVersePresses } from './verse-presses.js';
 import { takeNotePresses } from './note-popup.js';
 import { rebuildOnChange, rebuildOpenPanel, showPanel } from './panel-frame.js';
@@ -31,6 +31,7 @@ Object.assign(ui, {
   bookName,
   passage,
   go: visit, // a panel's hit, note or passage, or a cross reference, is a step in the history
+  focusOpenVerse,
   refresh,
   showPanel,
   rebuildOnChange,

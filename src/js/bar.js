@@ -1,6 +1,6 @@
 // The bar: back and forward, the chapter steps, the book and chapter picker, the search box, the
 // panel buttons and the Bible file chooser.
-import { $, el, icon, button, say } from './dom.js';
+import { $, el, icon, button, say, focusSoon, renamed } from './dom.js';
 import { ui } from './ui.js';
 import { library } from './library.js';
 import { settings } from './store.js';
@@ -13,6 +13,7 @@ import { openStudies } from './studies-panel.js';
 import { stepChapter } from './reading-page.js';
 import { step, visit } from './history.js';
 import { closePanel, togglePanel } from './panel-frame.js';
+import { focusOpenVerse } from './verse-tools.js';
 
 // The picker of a book of the main Bible, or of a chapter of the book `code`.
 function openPicker(code) {
@@ -62,6 +63,7 @@ async function addBible(input) {
   try {
     const bible = await library.addFrom(files);
     openSettings();
+    focusSoon('main-bible'); // where the message says to choose it
     say([`${bible.name} was added. Choose it under Main Bible or Second Bible.`, library.leftOut(bible)].filter(Boolean).join(' '));
   } catch (error) {
     say(error?.message || 'That Bible could not be added.', true);
@@ -76,13 +78,27 @@ function stepFrom(by) {
   if ($(pressed).disabled) $(other).focus();
 }
 
+// The place button is named by the place it shows, and made new when that changes (see
+// `renamed`); its presses are taken on the bar, so the new one takes them too.
+function namePlace() {
+  const place = $('place');
+  const name = place.textContent;
+  const shown = $('cta-bar-place');
+  if (shown.getAttribute('aria-label') === name) return;
+  renamed(shown, (fresh) => fresh.setAttribute('aria-label', name));
+}
+
 // The bar, the panel's close button, the search box and the Bible file chooser.
 export function takeBarPresses() {
   $('cta-bar-back').addEventListener('click', () => stepFrom(-1));
   $('cta-bar-forward').addEventListener('click', () => stepFrom(1));
   $('cta-bar-previous').addEventListener('click', () => stepChapter(-1));
   $('cta-bar-next').addEventListener('click', () => stepChapter(1));
-  $('cta-bar-place').addEventListener('click', () => openPicker());
+  document.querySelector('header.bar').addEventListener('click', (event) => {
+    if (event.target.closest('#cta-bar-place')) openPicker();
+  });
+  namePlace();
+  new MutationObserver(namePlace).observe(document.querySelector('header.bar'), { subtree: true, childList: true, characterData: true });
   $('cta-bar-compare').addEventListener('click', () => {
     settings.save({ compare: !settings.compare });
   });
@@ -94,8 +110,12 @@ export function takeBarPresses() {
   $('search').addEventListener('submit', (event) => {
     event.preventDefault();
     const place = findReference($('query').value, ui.bibles());
-    if (place) visit(place);
-    else openSearch({ focusHit: true });
+    if (!place) {
+      openSearch({ focusHit: true });
+      return;
+    }
+    visit(place);
+    if (place.from) focusOpenVerse();
   });
   $('cta-search-options').addEventListener('click', () => openSearch());
   $('bible-file').addEventListener('change', (event) => addBible(event.currentTarget));

@@ -134,13 +134,15 @@ function stop(row, focus) {
 }
 
 // The Stop of a running download, while there is something to stop.
-const stopButton = (row, id, focus) => working.get(row.id) !== ADDING && button(id, 'Stop', () => stop(row, focus), { class: 'btn small' });
+const stopButton = (row, id, focus) => working.get(row.id) !== ADDING &&
+  button(id, 'Stop', () => stop(row, focus), { class: 'btn small', 'aria-label': `Stop getting ${row.name}` });
 
-// A button that downloads, disabled outside the installed reader.
-function downloadButton(id, text, onclick) {
+// A button that downloads, disabled outside the installed reader; `name` says what it gets to
+// a screen reader, which hears the button away from its row.
+function downloadButton(id, text, onclick, name) {
   const away = !host.app;
   return button(id, text, onclick,
-    { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader' });
+    { icon: 'download', class: 'btn outlined small', disabled: away, title: away && 'Works in the installed reader', 'aria-label': name });
 }
 
 function rowAction(row) {
@@ -153,11 +155,13 @@ function rowAction(row) {
   const id = addedId(row);
   if (library.bibles.get(id)?.added) {
     return [
-      button(`cta-get-${row.id}`, 'Read it', () => choose({ main: id }), { class: 'btn solid small' }),
-      button(`cta-beside-${row.id}`, 'Show beside', () => choose({ second: id, compare: true }), { class: 'btn small' }),
+      button(`cta-get-${row.id}`, 'Read it', () => choose({ main: id }), { class: 'btn solid small', 'aria-label': `Read ${row.name}` }),
+      button(`cta-beside-${row.id}`, 'Show beside', () => choose({ second: id, compare: true }),
+        { class: 'btn small', 'aria-label': `Show ${row.name} beside` }),
     ];
   }
-  return downloadButton(`cta-get-${row.id}`, `Download (${megabytes(row.size)})`, () => get(row));
+  return downloadButton(`cta-get-${row.id}`, `Download (${megabytes(row.size)})`, () => get(row),
+    `Download ${row.name}, ${megabytes(row.size)}`);
 }
 
 // In place of a chapter the built-in Chichewa Bible does not hold: what it is, and the whole
@@ -195,7 +199,7 @@ function rowItem(row) {
     el('div', { class: 'about' },
       el('strong', null, own(row, row.name)),
       el('p', { class: 'quiet' }, about.flatMap((part, i) => (i ? [' · ', part] : [part]))),
-      el('details', null, el('summary', null, 'Copyright'),
+      el('details', null, el('summary', { 'aria-label': `Copyright of ${row.name}` }, 'Copyright'),
         el('p', { class: 'quiet' }, sentences(row.title, row.copyright, row.license && `License: ${row.license}`))),
       failed.has(row.id) && el('p', { class: 'message error', id: `get-failed-${row.id}`, role: 'alert' }, failed.get(row.id))),
     el('div', { class: 'actions' }, rowAction(row)));

@@ -122,12 +122,49 @@ export const sentences = (...texts) => texts.filter(Boolean).map((text) => (text
 // What went wrong, as a line to show.
 export const errorText = (error) => error?.message || String(error);
 
+// Words for a screen reader to speak once. WebKitGTK tells it of no text that changes in place,
+// only of an element that comes into a live region, so each message is a new paragraph there;
+// the same words again are spoken again. `urgent` interrupts what is being said (errors).
+export function announce(text, urgent = false) {
+  fill($(urgent ? 'heard-now' : 'heard'), el('p', null, text));
+}
+
+// WebKitGTK tells a screen reader of no change of name either: an element whose name changes
+// is put back as a new one, its children moved over, which the screen reader reads afresh; the
+// focus stays on it. Listeners on the element itself stay on the old one: `listen` gives them
+// to the new one.
+export function renamed(element, change, listen = () => {}) {
+  const fresh = element.cloneNode(false);
+  fresh.append(...element.childNodes);
+  change(fresh);
+  listen(fresh);
+  const focused = document.activeElement === element;
+  element.replaceWith(fresh);
+  if (focused) fresh.focus({ preventScroll: true });
+  return fresh;
+}
+
+// Moves the focus to `target` (an element, or the id of one found then) once the page has
+// drawn: a screen reader then hears what the change did (a panel "expanded") before where the
+// focus went, and finds the new place built. Where the reader moved the focus meanwhile it
+// stays, unless that was inside `from`.
+export function focusSoon(target, from = null) {
+  const left = document.activeElement;
+  afterPaint().then(() => {
+    const now = document.activeElement;
+    const moved = now !== left && now !== document.body && now?.isConnected && !from?.contains(now);
+    const element = typeof target === 'string' ? $(target) : target;
+    if (!moved && element?.isConnected) element.focus();
+  });
+}
+
 let hiding;
 export function say(text, isError = false) {
   const line = $('say');
   line.textContent = text;
   line.classList.toggle('error', Boolean(isError));
   line.hidden = false;
+  announce(text, isError);
   clearTimeout(hiding);
   hiding = setTimeout(() => { line.hidden = true; }, isError ? 10000 : 5000);
 }
@@ -138,14 +175,21 @@ export function unsay(text) {
   if (!line.hidden && line.textContent === text) line.hidden = true;
 }
 
-// A click handler that asks on the first press and acts on the second.
+// A click handler that asks on the first press and acts on the second. The question takes the
+// button's name too ("Remove Ruth Only?" where the button is named "Remove Ruth Only"), and the
+// button is put back new, so a screen reader on it speaks the question.
 export function sure(action, question = 'Delete?') {
-  return (event) => {
+  const ask = (event) => {
     const pressed = event.currentTarget;
     if (pressed.dataset.sure) return action(event);
-    pressed.dataset.sure = 'yes';
-    pressed.classList.remove('icon-only');
-    pressed.textContent = question;
+    const named = pressed.getAttribute('aria-label');
+    renamed(pressed, (fresh) => {
+      fresh.dataset.sure = 'yes';
+      fresh.classList.remove('icon-only');
+      fresh.textContent = question;
+      fresh.setAttribute('aria-label', named ? `${named}?` : question);
+    }, (fresh) => fresh.addEventListener('click', ask));
     return undefined;
   };
+  return ask;
 }

@@ -1,10 +1,11 @@
 // The page's own keys, taken wherever the focus is but in a dialog: Escape closes the verse tools
-// or the panel, Ctrl+F goes to the search box, F6 to the next region, the arrows to the next
-// chapter, Alt+Left and Alt+Right (and the mouse's back and forward buttons) back and forward.
+// or the panel, Tab goes between the open verse and its tools, Ctrl+F to the search box, F6 to
+// the next region, the arrows to the next chapter, Alt+Left and Alt+Right (and the mouse's back
+// and forward buttons) back and forward.
 import { $ } from './dom.js';
 import { stepChapter } from './reading-page.js';
 import { step } from './history.js';
-import { closeToVerse, toolsOpenOn } from './verse-tools.js';
+import { closeToVerse, tabAroundTools, toolsOpenOn } from './verse-tools.js';
 import { closePanel, nextRegion, shownPanel } from './panel-frame.js';
 
 const page = $('page');
@@ -23,6 +24,9 @@ export function onKey(event) {
     } else if (shownPanel()) {
       closePanel();
     }
+  } else if (event.code === 'Tab' && !event.altKey && !event.ctrlKey && toolsOpenOn()) {
+    // by its code: WebKitGTK names Shift+Tab's key "Unidentified".
+    if (tabAroundTools(event)) event.preventDefault();
   } else if (event.ctrlKey && (event.key === 'f' || event.key === 'F')) {
     event.preventDefault();
     $('query').select();

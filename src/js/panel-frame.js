@@ -1,6 +1,6 @@
 // The frame the settings, notes and studies show in: showing and closing it, the bar buttons
 // that toggle it, the open view built again after a change, and F6 from region to region.
-import { $, fill } from './dom.js';
+import { $, el, fill, focusSoon, renamed } from './dom.js';
 
 const page = $('page');
 
@@ -10,16 +10,24 @@ let rebuildPanel = null; // how the view on show builds itself again after a cha
 
 export const shownPanel = () => panelView;
 
+// The panel is a landmark named by its heading. Where the heading's words change, both are made
+// new, so a screen reader hears the new name; a focus the old content held goes to the heading.
 export function showPanel(view, title, ...content) {
   panelView = view;
   rebuildPanel = null;
-  $('panel-title').textContent = title;
+  const hadFocus = $('panel').contains(document.activeElement);
+  if ($('panel-title').textContent !== title) {
+    $('panel-title').replaceWith(el('h2', { id: 'panel-title', tabindex: '-1' }, title));
+    // A new aside has no style to slide from until it is given one.
+    renamed($('panel'), () => {}).getBoundingClientRect();
+  }
   // Back to the top before the new content comes, so setting it lays out nothing extra.
   $('panel-body').scrollTop = 0;
   fill($('panel-body'), content);
   $('panel').classList.add('is-open');
   $('panel').inert = false;
   for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
+  if (hadFocus && !$('panel').contains(document.activeElement)) focusSoon('panel-title');
 }
 
 // Registers how the view just shown builds itself again when what it shows changes; a view
@@ -53,8 +61,9 @@ export function togglePanel(view, openView) {
     closePanel();
     return;
   }
+  const from = document.activeElement;
   openView();
-  if (!$('panel').contains(document.activeElement)) $('panel-title').focus();
+  if (!$('panel').contains(document.activeElement)) focusSoon('panel-title', from.closest('header.bar'));
 }
 
 // F6 moves between the bar, the page and the open panel, as in a browser.

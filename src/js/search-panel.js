@@ -1,5 +1,5 @@
 // The search panel: the choices, the search of the box's text, and its results a page at a time.
-import { $, el, button } from './dom.js';
+import { $, el, button, announce } from './dom.js';
 import { ui } from './ui.js';
 import { notes } from './store.js';
 import { find } from './find.js';
@@ -62,7 +62,11 @@ function row(hit, number, several) {
     el('li', null, el('button', { class: 'hit', type: 'button', id: `cta-search-hit-${number}`, onclick }, el('b', null, title), content));
   if (hit.bible) {
     const place = { book: hit.book, chapter: hit.chapter, from: hit.from, to: hit.from };
-    return entry(() => ui.go(place, { keepPanel: true }), ui.ownWords(`${hit.name} ${hit.chapter}:${hit.from}`, hit.bible),
+    const open = () => {
+      ui.go(place, { keepPanel: true });
+      ui.focusOpenVerse(); // the verse, with its tools the next Tab stop
+    };
+    return entry(open, ui.ownWords(`${hit.name} ${hit.chapter}:${hit.from}`, hit.bible),
       el('span', ui.look(hit.bible), marked(hit.parts)),
       several && el('span', { class: 'quiet' }, ui.bible(hit.bible).short));
   }
@@ -125,7 +129,8 @@ function choices() {
 // Shows the panel and, unless `start` is false, searches for the text of the search box;
 // `focusHit` moves the focus to the first hit when there is one.
 export function openSearch({ start = true, focusHit = false } = {}) {
-  const status = el('p', { class: 'status', role: 'status' });
+  // Seen here; heard once, when the first page of hits has come (see `announce`).
+  const status = el('p', { class: 'status' });
   const list = el('ul', { class: 'hits' });
   const more = button('cta-search-more', '', () => run(), { class: 'btn outlined wide', hidden: true });
   ui.showPanel('search', 'Search', choices(), status, list, more);
@@ -149,17 +154,20 @@ export function openSearch({ start = true, focusHit = false } = {}) {
       result = await find(request, { ...source, page: { from: listed, size: PAGE } });
     } catch (error) {
       status.textContent = error.message;
+      announce(error.message, true);
       return;
     }
     if (!result) return; // a newer search took its place
     status.textContent = summary(result, inNotes);
+    const first = listed === 0;
     const rows = result.hits.map((hit, i) => row(hit, listed + i + 1, several));
     const wasOnMore = document.activeElement === more;
     list.append(...rows);
     listed += rows.length;
     more.textContent = `Show more (${grouped.format(result.total - listed)} left)`;
     more.hidden = listed >= result.total;
-    if ((wasOnMore && more.hidden) || (focusHit && listed === rows.length)) rows[0]?.querySelector('button').focus();
+    if ((wasOnMore && more.hidden) || (focusHit && first)) rows[0]?.querySelector('button').focus();
+    if (first) announce(status.textContent); // after the hit the focus went to
   }
   run();
 }

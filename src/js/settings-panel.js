@@ -78,7 +78,8 @@ function toggle(setting, text, help) {
 
 function bibleSelect(setting, id, text) {
   return el('div', { class: 'field' }, el('label', { for: id }, text),
-    el('select', { id, onchange: (event) => apply({ [setting]: event.currentTarget.value }, id) },
+    // the whole name where the box cuts it
+    el('select', { id, title: library.bibles.get(settings[setting])?.name, onchange: (event) => apply({ [setting]: event.currentTarget.value }, id) },
       [...library.bibles.values()].map((bible) => el('option', { value: bible.id, selected: bible.id === settings[setting] }, bible.name))));
 }
 

@@ -1,13 +1,13 @@
 // The verse tools: the bar that opens on a verse, a run of verses or chosen words, with the
 // highlight colours, the note form, bookmark, copy and study.
-import { $, el, fill, icon, button } from './dom.js';
+import { $, el, fill, icon, button, announce } from './dom.js';
 import { library } from './library.js';
 import { settings, notes } from './store.js';
 import { rangesOf } from './selection.js';
 import { COLORS, isCustom, nameOf, ownColors, paintOf, remember } from './colors.js';
 import { openStudies } from './studies-panel.js';
 import { at, covers, label, number, passage, placeLabel, shownIds } from './places.js';
-import { markOpen, verseNode } from './verses.js';
+import { focusVerse, markOpen, verseNode } from './verses.js';
 import { drawingItself } from './changes.js';
 import { lettersOf, startChoosing } from './word-choice.js';
 import { chosenNumbers, showOriginal } from './original-word.js';
@@ -46,17 +46,48 @@ export function openTools(target, focus) {
   if (ranges.length) CSS.highlights.set('chosen', new Highlight(...ranges));
   else for (const verse of page.querySelectorAll('.v')) if (covers(place, verse.dataset.verse)) markOpen(verse, true);
   fill(tools, toolsBar(place, note));
+  if (place.words) {
+    // What each tool acts on, heard with its name: the words, not the verse.
+    const words = place.words.quote.split(' ');
+    const quote = words.length > 12 ? `${words.slice(0, 12).join(' ')}…` : place.words.quote;
+    tools.append(el('span', { id: 'tools-words', hidden: true }, `for “${quote}”`));
+    for (const control of tools.querySelectorAll('button')) control.setAttribute('aria-describedby', 'tools-words');
+  }
   tools.classList.toggle('steady', shownJustNow);
   tools.hidden = false;
   tools.parentElement.hidden = false;
   if (focus) $(focus)?.focus();
 }
 
+// The first verse the tools are open on, in the Bible of their words.
+const openVerse = () => open && (verseNode(open.from, open.words?.bible) ?? verseNode(open.from));
+
+// The focus on the verse the tools opened on (a search hit, a typed reference), the tools the
+// next Tab stop.
+export function focusOpenVerse() {
+  const verse = openVerse();
+  if (verse) focusVerse(verse);
+}
+
 // Closes the tools and gives the focus back to the first verse they were open on.
 export function closeToVerse() {
-  const first = open.from;
+  const verse = openVerse();
   closeTools();
-  verseNode(first)?.focus();
+  if (verse) focusVerse(verse);
+}
+
+// Tab on the verse the tools are open on goes into them, and Shift+Tab from their first control
+// back to it, though they are drawn, and come in the page, after the chapter. Answers whether
+// it moved the focus.
+export function tabAroundTools(event) {
+  const verse = openVerse();
+  const stops = [...tools.querySelectorAll('button, input:not([tabindex="-1"]), textarea, [tabindex="0"]')]
+    .filter((control) => !control.disabled && control.getClientRects().length);
+  const into = !event.shiftKey && verse && document.activeElement === verse;
+  const back = event.shiftKey && verse && document.activeElement === stops[0];
+  if (!into && !back) return false;
+  (into ? stops[0] : verse)?.focus();
+  return true;
 }
 
 // A drawing after a change another program made leaves the tools open as they were; while the
@@ -76,9 +107,11 @@ function toolsBar(place, note) {
     notes.save(place, change);
     openTools(place, focus);
   };
-  const form = noteForm(note, (text) => apply('cta-verse-note', { text }));
-  // Live, but not a status: a status's words are not the button's name in Chromium.
-  const copyStatus = el('span', { 'aria-live': 'polite' }, 'Copy');
+  const form = noteForm(note, (text) => {
+    apply('cta-verse-note', { text });
+    announce(text ? 'Note saved' : 'Note removed');
+  });
+  const copyStatus = el('span', null, 'Copy');
   const original = el('section', { id: 'original', class: 'original', 'aria-label': 'Original words', tabindex: '-1', hidden: true });
   return [
     el('span', { class: 'ref' }, placeLabel(place)),
@@ -199,7 +232,9 @@ async function copy(place, status) {
   try {
     await navigator.clipboard.writeText(text);
     status.textContent = 'Copied';
+    announce('Copied');
   } catch {
     status.textContent = 'Copy failed';
+    announce('Copy failed', true);
   }
 }

@@ -13,6 +13,11 @@ export function verseNode(n, bible) {
   return page.querySelector(wanted);
 }
 
+// Puts the focus on a drawn verse, as where a screen reader reads it.
+export function focusVerse(span) {
+  span.focus();
+}
+
 // What a screen reader says after the verse's own words: its place, its Bible side by side,
 // and what the reader marked on it.
 const aboutVerses = new WeakMap();

@@ -1,7 +1,8 @@
 // Choosing words by keys. "Choose words" puts a caret in the open verse: the arrows move it (Ctrl
 // by words), Shift with them chooses, Enter opens the tools on the chosen words as a drag would,
-// Escape goes back.
-import { $, say } from './dom.js';
+// Escape goes back. The caret and the choice are painted, which a screen reader cannot see, so
+// each move is spoken: the word at the caret, or the words chosen.
+import { $, say, announce } from './dom.js';
 import { WORD, chosenWords, letters, pointAt } from './selection.js';
 
 const page = $('page');
@@ -35,6 +36,27 @@ function showChoice() {
   CSS.highlights.delete(anchor === focus ? 'chosen' : 'caret');
 }
 
+// The word the caret is in or before, else the mark or space it is on.
+function wordAt(text, at) {
+  let start = at;
+  let end = at;
+  while (start > 0 && WORD.test(text[start - 1])) start -= 1;
+  while (end < text.length && WORD.test(text[end])) end += 1;
+  const word = text.slice(start, end);
+  if (word) return word;
+  const sign = text[at] ?? '';
+  return sign.trim() ? sign : 'space';
+}
+
+function speakChoice() {
+  const { text, anchor, focus } = choosing;
+  const chosen = text.slice(Math.min(anchor, focus), Math.max(anchor, focus)).trim();
+  announce(anchor === focus || !chosen ? wordAt(text, focus) : `${chosen}, chosen`);
+}
+
+// In a right-to-left verse ArrowLeft goes on through the text, as it goes on on the screen.
+const onward = (verse, key) => (key === 'ArrowRight') === (getComputedStyle(verse).direction !== 'rtl');
+
 export function stopChoosing() {
   if (!choosing) return;
   CSS.highlights.delete('caret');
@@ -56,15 +78,17 @@ export function chooseByKey(event) {
   const { text } = choosing;
   let ended;
   if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-    const by = event.key === 'ArrowLeft' ? -1 : 1;
+    const by = onward(choosing.verse, event.key) ? 1 : -1;
     const to = event.ctrlKey ? wordEdge(text, choosing.focus, by) : Math.max(0, Math.min(text.length, choosing.focus + by));
     choosing.focus = to;
     if (!event.shiftKey) choosing.anchor = to;
     showChoice();
+    speakChoice();
   } else if (event.key === 'Home' || event.key === 'End') {
     choosing.focus = event.key === 'Home' ? 0 : text.length;
     if (!event.shiftKey) choosing.anchor = choosing.focus;
     showChoice();
+    speakChoice();
   } else if (event.key === 'Enter' || event.key === ' ') {
     const { verse, anchor, focus } = choosing;
     const [start, end] = [pointAt(verse, Math.min(anchor, focus)), pointAt(verse, Math.max(anchor, focus))];
@@ -73,6 +97,7 @@ export function chooseByKey(event) {
     const words = chosenWords(page, verse.dataset.bible);
     getSelection().removeAllRanges();
     ended = words ? { target: words, focus: 'cta-verse-note' } : { target: { from: verse.dataset.verse }, focus: 'cta-verse-words' };
+    announce(words?.words ? `Verse tools for “${words.words.quote}”` : 'Verse tools for the whole verse');
   } else if (event.key === 'Escape') {
     const n = choosing.verse.dataset.verse;
     stopChoosing();

@@ -66,17 +66,43 @@ const states = [
     await page.click('#cta-study-start');
   }],
   ['the study editor', async (page) => { await page.click('#cta-bar-studies'); await page.click('#cta-studies-new'); }],
+  ['the study editor\'s error', async (page) => {
+    await page.click('#cta-bar-studies');
+    await page.click('#cta-studies-new');
+    await page.fill('#study-name', 'Empty');
+    await page.click('#cta-study-save');
+    await page.waitForSelector('#say.error:not([hidden])');
+  }],
+  ['a study\'s cover', async (page) => {
+    await page.click('#cta-bar-studies');
+    await page.click('#cta-studies-study-sample-sanctuary-2300');
+  }],
+  ['poetry', async (page) => { await inPage(page, ({ app }) => app.go({ book: 'PSA', chapter: 23 })); }],
+  ['a message', async (page) => {
+    await inPage(page, async () => (await import('/js/dom.js')).say('The study was saved.'));
+  }],
   ['settings', async (page) => { await page.click('#cta-bar-settings'); }],
   ['the Bibles dialog', async (page) => {
     await page.click('#cta-bar-settings');
     await page.click('#cta-settings-add');
     await page.waitForSelector('#bibles[open] .body');
   }],
+  ['the Bibles dialog\'s results and none', async (page) => {
+    await page.click('#cta-bar-settings');
+    await page.click('#cta-settings-add');
+    await page.fill('#bibles-query', 'Telugu');
+    await page.waitForSelector('#bibles-list li');
+    assert.deepEqual(await serious(page), []);
+    await page.fill('#bibles-query', 'zzzz no such Bible');
+    await page.waitForFunction(() => !document.querySelector('#bibles-list li'));
+  }],
 ];
 
-for (const theme of ['light', 'malawi-light', 'malawi-medium', 'malawi']) {
+// "auto" follows the system, here set dark.
+for (const theme of ['light', 'sepia', 'dark', 'auto', 'malawi-light', 'malawi-medium', 'malawi']) {
   test(`axe finds nothing serious in the ${theme} theme`, async (t) => {
     const page = await preview.open({ settings: { theme, at: { book: 'GEN', chapter: 1 } } });
+    if (theme === 'auto') await page.emulateMedia({ colorScheme: 'dark' });
     await highlight(page);
     for (const [name, reach] of states) {
       await t.test(name, async () => {

@@ -64,10 +64,16 @@ test('el, button, sure, outside and megabytes', async () => {
     made.click();
     const input = el('input', { value: 'typed' });
     let deleted = 0;
-    const remove = button('cta-x-delete', null, sure(() => { deleted += 1; return 'done'; }), { icon: 'trash-2', class: 'btn icon-only' });
+    const first = button('cta-x-delete', null, sure(() => { deleted += 1; return 'done'; }), { icon: 'trash-2', class: 'btn icon-only', 'aria-label': 'Delete Ruth' });
+    document.body.append(first);
+    first.focus();
+    first.click();
+    // The question is a new button, named with it, that keeps the focus.
+    const remove = document.getElementById('cta-x-delete');
+    const asked = { text: remove.textContent, sure: remove.dataset.sure, iconOnly: remove.classList.contains('icon-only'), deleted,
+      name: remove.getAttribute('aria-label'), isNew: remove !== first, focused: document.activeElement === remove };
     remove.click();
-    const asked = { text: remove.textContent, sure: remove.dataset.sure, iconOnly: remove.classList.contains('icon-only'), deleted };
-    remove.click();
+    remove.remove();
     const filled = fill(el('div', null, 'old'), 'a', false, [null, ['b', undefined]], '', 0);
     return {
       html: made.outerHTML, input: input.value, filled: filled.outerHTML,
@@ -81,7 +87,7 @@ test('el, button, sure, outside and megabytes', async () => {
   assert.equal(seen.html, '<p title="a" data-x="" data-clicked="yes">one&lt;b&gt;two&lt;/b&gt;<i>three</i>4</p>');
   assert.equal(seen.input, 'typed');
   assert.equal(seen.filled, '<div>ab0</div>');
-  assert.deepEqual(seen.asked, { text: 'Delete?', sure: 'yes', iconOnly: false, deleted: 0 });
+  assert.deepEqual(seen.asked, { text: 'Delete?', sure: 'yes', iconOnly: false, deleted: 0, name: 'Delete Ruth?', isNew: true, focused: true });
   assert.equal(seen.deletedAfterSecond, 1);
   assert.equal(seen.plain, '<button class="btn outlined" type="button" id="cta-a-b">Go</button>');
   assert.equal(seen.link, '<a id="cta-a-link" href="https://example.org/" target="_blank" rel="noopener">Example</a>');

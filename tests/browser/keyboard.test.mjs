@@ -26,7 +26,8 @@ test('a panel takes the focus, comes first after the bar, F6 moves between the r
   const page = await preview.open({ settings: { main: 'kjv', compare: false } });
   await page.focus('#cta-bar-notes');
   await page.keyboard.press('Enter');
-  assert.equal(await focused(page), 'panel-title');
+  // once the panel is drawn, so a screen reader hears it open first
+  await page.waitForFunction(() => document.activeElement.id === 'panel-title');
   await page.focus('#cta-bar-settings');
   await page.keyboard.press('Tab');
   assert.equal(await focused(page), 'cta-panel-close');
@@ -49,8 +50,13 @@ test('a verse reached by Tab is scrolled out from under the verse tools', async 
   await page.focus('#page .v[data-verse="11"]');
   await page.keyboard.press('Enter');
   await page.focus('#page .v[data-verse="11"]');
+  await page.keyboard.press('Tab'); // the open verse's next stop is its tools
+  assert.equal(await page.evaluate(() => document.getElementById('tools').contains(document.activeElement)), true);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.verse), '11');
+  await page.focus('#page .v[data-verse="12"]');
   // Verses and the callers of their notes, each in its turn.
-  const reached = [];
+  const reached = ['12'];
   while (reached.at(-1) !== '16') {
     await page.keyboard.press('Tab');
     await settledPage(page);
@@ -61,7 +67,7 @@ test('a verse reached by Tab is scrolled out from under the verse tools', async 
     assert.ok(clear, `the focus in verse ${verse} is under the tools`);
     if (reached.at(-1) !== verse) reached.push(verse);
   }
-  assert.deepEqual(reached, ['11', '12', '13', '14', '15', '16']);
+  assert.deepEqual(reached, ['12', '13', '14', '15', '16']);
   await closeChecked(page);
 });
 

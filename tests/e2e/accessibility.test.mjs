@@ -1,8 +1,9 @@
 // What a screen reader finds in the real window, read over AT-SPI as Orca reads it.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import path from 'node:path';
+import readline from 'node:readline';
 import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
@@ -60,4 +61,122 @@ test('a screen reader reads a verse\'s words with their spaces, the notes\' call
   assert.ok(verseTwo(tree), 'the number and the words around the italic "was"');
   assert.ok(tree.some((node) => node.name === 'Note 1' && node.role === 'push button'), 'the caller of Genesis 1:4\'s note');
   assert.ok(tree.some((node) => node.name === 'KJV') && tree.some((node) => node.name === 'Chichewa'), 'the Bibles side by side');
+});
+
+// What a screen reader hears as the reader goes on: the events it speaks from, as a long-running
+// listener over AT-SPI gets them (accessible-events.py), one test step at a time.
+const listener = spawn('/usr/bin/python3', [path.resolve('tests/support/accessible-events.py')], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+after(() => listener.kill());
+const heard = [];
+const lines = readline.createInterface({ input: listener.stdout });
+await new Promise((resolve) => lines.once('line', resolve));
+lines.on('line', (line) => heard.push(JSON.parse(line)));
+
+// Waits for an event `wanted` picks, among those since the last step, and gives the step's events.
+async function hear(wanted, what) {
+  for (let tries = 0; tries < 100; tries += 1) {
+    if (heard.some(wanted)) {
+      await sleep(600); // what comes with it
+      return heard.splice(0);
+    }
+    await sleep(100);
+  }
+  throw new Error(`not heard: ${what}; heard ${JSON.stringify(heard.splice(0))}`);
+}
+const focusOn = (role, name) => (event) => event.event === 'focus' && event.role === role && (name instanceof RegExp ? name.test(event.name) : event.name === name);
+const spoken = (events) => events.filter((event) => event.event === 'live').map((event) => event.text);
+const shown = (css) => reader.script('return document.querySelector(arguments[0]).textContent.trim();', css);
+// Keys go to the focused element of the window, as a reader's keys do.
+const focusThen = async (css, ...keys) => {
+  await reader.script('document.querySelector(arguments[0]).focus();', css);
+  if (keys.length) reader.press(...keys);
+};
+
+test('the place button is named by the place shown, also after the chapter changes', async () => {
+  heard.splice(0);
+  await focusThen('#cta-bar-place');
+  await hear(focusOn('combo box', await shown('#place')), 'the place button with the place');
+  await reader.script("document.getElementById('cta-bar-next').click();");
+  await reader.waitFor("return document.getElementById('place').textContent.endsWith(' 2')", 'the next chapter');
+  heard.splice(0);
+  await focusThen('#page', 'F6'); // back to the bar, as a reader would
+  await hear(focusOn('combo box', await shown('#place')), 'the place button with the new place');
+});
+
+test('a panel opened says its heading in its named landmark; F6 comes back to it', async () => {
+  for (const [button, title] of [['#cta-bar-settings', 'Settings'], ['#cta-bar-notes', 'My notes'], ['#cta-bar-studies', 'Bible studies']]) {
+    heard.splice(0);
+    await focusThen(button, 'Return');
+    const events = await hear(focusOn('heading', title), `the heading “${title}”`);
+    const landmarks = (await accessibleTree()).filter((node) => node.role === 'landmark').map((node) => node.name);
+    assert.ok(landmarks.includes(title), `the landmark “${title}” among ${landmarks}`);
+    assert.equal(await reader.script("return getComputedStyle(document.activeElement).outlineStyle;"), 'solid', 'the heading shows its focus');
+  }
+  heard.splice(0);
+  await focusThen('#cta-bar-place', 'F6', 'F6');
+  await hear(focusOn('heading', 'Bible studies'), 'F6 into the open panel');
+});
+
+test('a study opened from the list, and its first step, take the focus on their headings', async () => {
+  const id = await reader.inPage(`const { studies } = await import('/js/store.js');
+    return studies.save({ title: 'Ruth', by: '', about: '', steps: [{ title: 'Naomi', passages: [], text: '', question: '' }] }).id;`);
+  await reader.script(`document.getElementById('cta-panel-close').click();
+    document.getElementById('cta-bar-studies').click();`);
+  await reader.waitFor(`return document.getElementById('cta-studies-study-${id}') !== null`, 'the study in the list');
+  heard.splice(0);
+  await focusThen(`#cta-studies-study-${id}`, 'Return');
+  await hear(focusOn('heading', 'Bible study'), 'the study cover');
+  await focusThen('#cta-study-start', 'Return');
+  await hear(focusOn('heading', 'Naomi'), 'the first step');
+  reader.press('Escape');
+});
+
+test('a search says its count once, and a hit opened puts the focus on its verse with its tools the next Tab stop', async () => {
+  await reader.script("document.getElementById('query').value = 'Mulungu';");
+  heard.splice(0);
+  await focusThen('#query', 'Return');
+  const events = await hear(focusOn('push button', /./), 'the first hit');
+  await sleep(1000);
+  const counts = [...spoken(events), ...spoken(heard.splice(0))].filter((text) => / verses? in \d+ books?$/.test(text));
+  assert.equal(counts.length, 1, `the count, once: ${counts}`);
+  assert.equal(counts[0], await shown('#panel .status'));
+  reader.press('Return');
+  await reader.waitFor("return document.activeElement.matches('#page .v.is-open')", 'the focus on the opened verse');
+  reader.press('Tab');
+  await reader.waitFor("return document.getElementById('tools').contains(document.activeElement)", 'the tools one Tab away');
+  reader.press('shift+Tab');
+  await reader.waitFor("return document.activeElement.matches('#page .v.is-open')", 'back to the verse');
+});
+
+test('a typed reference puts the focus on its verse', async () => {
+  await reader.script("document.getElementById('query').value = 'Danieli 8:14';");
+  await focusThen('#query', 'Return');
+  await reader.waitFor("return document.activeElement.matches('#page .v[data-verse=\"14\"]')", 'the focus on Danieli 8:14');
+});
+
+test('choosing words says the word at the caret, the words chosen and what the tools act on', async () => {
+  await focusThen('#cta-verse-words', 'Return');
+  await reader.waitFor("return document.activeElement.matches('#page .v')", 'the caret in the verse');
+  const text = await reader.script(`const verse = document.activeElement;
+    return verse.textContent.slice(verse.querySelector('.num').textContent.length);`);
+  const [first, second] = text.match(/[\p{L}\p{M}\p{N}’ʼ']+/gu);
+  heard.splice(0);
+  reader.press('ctrl+Right', 'ctrl+Right');
+  await hear((event) => event.event === 'live' && event.text === second, `“${second}” at the caret`);
+  reader.press('Home', 'shift+ctrl+Right');
+  await hear((event) => event.event === 'live' && event.text === `${first}, chosen`, `“${first}” chosen`);
+  reader.press('Return');
+  const events = await hear(focusOn('push button', 'Note'), 'the Note button');
+  assert.match(events.find(focusOn('push button', 'Note')).description, new RegExp(`for “${first}”`));
+  assert.ok(spoken(events).includes(`Verse tools for “${first}”`));
+});
+
+test('a saved note is said once', async () => {
+  await focusThen('#cta-verse-note', 'Return');
+  await reader.waitFor("return document.activeElement.id === 'note'", 'the note field');
+  reader.press('H', 'i');
+  heard.splice(0);
+  await focusThen('#cta-note-save', 'Return');
+  const events = await hear((event) => event.event === 'live' && event.text === 'Note saved', 'Note saved');
+  assert.deepEqual(spoken(events).filter((text) => text === 'Note saved'), ['Note saved']);
 });
