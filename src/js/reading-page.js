@@ -1,6 +1,6 @@
 // The reading page: the chapter drawn in one Bible or two side by side, with the reader's marks,
 // notes and the study notes; its look; moving between chapters.
-import { $, el, fill, morph, icon, ENGLISH } from './dom.js';
+import { $, el, fill, morph, icon, afterPaint, ENGLISH } from './dom.js';
 import { library } from './library.js';
 import { settings } from './store.js';
 import { readable } from './search.js';
@@ -28,7 +28,8 @@ function notesToShow(id, verses) {
   const { book, chapter } = settings.at;
   const found = library.extrasNow(id, book, chapter, 'f');
   if (!found) {
-    library.extras(id, book, chapter, 'f').then(() => {
+    // Asked for once the chapter is on screen: the first paint waits for nothing more.
+    afterPaint().then(() => library.extras(id, book, chapter, 'f')).then(() => {
       if (settings.at.book === book && settings.at.chapter === chapter && shownIds().includes(id)) {
         drawKeepingTools(() => render({ keepScroll: true }));
       }
