@@ -30,6 +30,7 @@ test('the built-in Bibles come first, then the added ones, and lookups fall back
   const seen = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return {
       ids: [...library.bibles.keys()],
       added: [...library.bibles.values()].map((bible) => bible.added ?? false),
@@ -60,6 +61,7 @@ test('a Bible\'s language code becomes a lang attribute in its shortest form, an
   const seen = await page.evaluate(async (count) => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return Array.from({ length: count }, (_, i) => [library.get(`added-${i}`).lang, library.look(`added-${i}`).lang]);
   }, codes.length);
   assert.deepEqual(seen, codes);
@@ -70,6 +72,7 @@ test('one damaged added Bible hides them all and only warns', async () => {
   const ids = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return [...library.bibles.keys()];
   });
   assert.deepEqual(ids, ['nya', 'kjv']);
@@ -83,6 +86,7 @@ test('removing an added Bible removes its file first', async () => {
     const { library } = await import('/js/library.js');
     const { host } = await import('/js/host.js');
     await library.load();
+    await library.loadAdded();
     await library.remove('added-a');
     return { ids: [...library.bibles.keys()], files: await host.bibles() };
   });
