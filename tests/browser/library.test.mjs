@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { servedBrowser } from '../support/browser.mjs';
+import { startPreview, closeChecked } from '../support/reader-page.mjs';
 
 const session = servedBrowser();
 
@@ -111,4 +112,18 @@ test('the KJV\'s notes come after its first chapter is drawn, and its Strong\'s 
   assert.deepEqual(seen, { word: [7, 16, 'H7225'], text: 'beginning', length: 31 });
   assert.equal(fetched.filter((path) => path === '/bibles/kjv.numbers.json').length, 1);
   await context.close();
+});
+
+test('at start an added Bible is listed whether it is shown or not, and drawn when it is', async () => {
+  const preview = await startPreview();
+  try {
+    for (const [main, drawn] of [['added-a', 'added-a'], ['kjv', 'kjv']]) {
+      const page = await preview.open({ settings: { main, compare: false, at: { book: 'JHN', chapter: 1 } }, files: { 'bibles/added-a.json': added('added-a') } });
+      assert.equal(await page.$eval('#page .v', (verse) => verse.dataset.bible), drawn, main);
+      await page.waitForFunction(async () => (await import('/js/library.js')).library.bibles.has('added-a'));
+      await closeChecked(page);
+    }
+  } finally {
+    await preview.close();
+  }
 });
