@@ -7,6 +7,10 @@
 #include "reader_folder.h"
 #include "text.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace velmora {
 namespace fs = std::filesystem;
 namespace {
@@ -112,9 +116,12 @@ Json list_bibles(Reader& reader) {
 
 Json outline_bible(Reader& reader, const std::string& name) {
   if (!name.starts_with("bibles/")) throw CommandError(std::string(name_not_allowed));
-  const auto text = read_reader_file(reader, name);
-  if (!text) return nullptr;
-  auto outline = bible_outline(*text);
+  std::optional<Json> outline;
+  if (const auto text = read_reader_file(reader, name)) outline = bible_outline(*text);
+#ifdef __GLIBC__
+  // The file's text was freed on a worker thread, whose arena would keep its pages.
+  malloc_trim(0);
+#endif
   return outline ? std::move(*outline) : Json(nullptr);
 }
 

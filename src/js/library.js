@@ -173,11 +173,11 @@ export const library = Object.assign(new EventTarget(), {
   // The stored files that could not be opened, by id, each with its message.
   unopened: [],
 
+  // The built-in Bibles and their notes; the added ones are listed by `loadAdded`.
   async load() {
     const [notes, ...builtIn] = await Promise.all(['bibles/notes.json', ...builtInIds.map((id) => `bibles/${id}.json`)].map(pageFile));
     this.notes = notes;
     for (const bible of builtIn) this.bibles.set(bible.id, bible);
-    await this.loadAdded();
   },
 
   // The added Bibles: all of them, or none when one of them is damaged; a file that cannot
@@ -191,7 +191,12 @@ export const library = Object.assign(new EventTarget(), {
     }
     for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
     this.unopened = stored.unopened;
-    for (const [id, bible] of this.bibles) if (bible.added) this.bibles.delete(id);
+    let dropped = false; // the first listing drops nothing that a search may have read
+    for (const [id, bible] of this.bibles) {
+      if (!bible.added) continue;
+      this.bibles.delete(id);
+      dropped = true;
+    }
     outlined.clear();
     for (const { file, name, ...read } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
       const bible = read.bible ?? listed(read.outline);
@@ -205,7 +210,7 @@ export const library = Object.assign(new EventTarget(), {
       if (file) storedFiles.set(bible, file);
       else outlined.set(bible.id, name);
     }
-    this.changed(true);
+    this.changed(dropped);
   },
 
   // Whether any of these Bibles is still to be read whole; starts reading each of those once.

@@ -1,7 +1,7 @@
 // Start-up, run once: loading the notes and the Bibles, the first chapter, and the study and
 // backup files the reader opens with the program.
 import { host } from './host.js';
-import { $, el, say, unsay, errorText } from './dom.js';
+import { $, el, say, unsay, errorText, afterPaint } from './dom.js';
 import { library, builtInIds } from './library.js';
 import { settings, studies, loadStore, trouble } from './store.js';
 import { about, folderMissing, checkForUpdate } from './settings-panel.js';
@@ -77,7 +77,11 @@ export async function begin(takePresses) {
       return;
     }
     const [first] = await Promise.all([loadStore(), library.load()]);
-    await Promise.all(shownIds().map((id) => library.open(id))); // only the Bibles shown are read whole
+    // The added Bibles are listed before the first chapter only when one of them is shown;
+    // otherwise once it is on screen. Only those shown are read whole.
+    const addedShown = shownIds().some((id) => !builtInIds.includes(id));
+    if (addedShown) await library.loadAdded();
+    await Promise.all(shownIds().map((id) => library.open(id)));
     if (first) await addSampleStudy();
     trouble.report = (error) => say(`Your change could not be saved. Check that your folder is still there and the drive is not full. ${errorText(error)}`, true);
     trouble.damaged = (error) => say(errorText(error), true);
@@ -86,6 +90,7 @@ export async function begin(takePresses) {
     drawFirst();
     takePresses();
     takeSharedFiles();
+    if (!addedShown) afterPaint().then(() => library.loadAdded());
     for (const file of start.opened ?? []) openSharedText(file.text);
     // A quiet look for a newer version; one that fails waits for the next start.
     if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});

@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { servedBrowser } from '../support/browser.mjs';
+import { startPreview, closeChecked } from '../support/reader-page.mjs';
 
 const session = servedBrowser();
 
@@ -30,6 +31,7 @@ test('the built-in Bibles come first, then the added ones, and lookups fall back
   const seen = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return {
       ids: [...library.bibles.keys()],
       added: [...library.bibles.values()].map((bible) => bible.added ?? false),
@@ -60,6 +62,7 @@ test('a Bible\'s language code becomes a lang attribute in its shortest form, an
   const seen = await page.evaluate(async (count) => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return Array.from({ length: count }, (_, i) => [library.get(`added-${i}`).lang, library.look(`added-${i}`).lang]);
   }, codes.length);
   assert.deepEqual(seen, codes);
@@ -70,6 +73,7 @@ test('one damaged added Bible hides them all and only warns', async () => {
   const ids = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
     await library.load();
+    await library.loadAdded();
     return [...library.bibles.keys()];
   });
   assert.deepEqual(ids, ['nya', 'kjv']);
@@ -83,6 +87,7 @@ test('removing an added Bible removes its file first', async () => {
     const { library } = await import('/js/library.js');
     const { host } = await import('/js/host.js');
     await library.load();
+    await library.loadAdded();
     await library.remove('added-a');
     return { ids: [...library.bibles.keys()], files: await host.bibles() };
   });
@@ -107,4 +112,18 @@ test('the KJV\'s notes come after its first chapter is drawn, and its Strong\'s 
   assert.deepEqual(seen, { word: [7, 16, 'H7225'], text: 'beginning', length: 31 });
   assert.equal(fetched.filter((path) => path === '/bibles/kjv.numbers.json').length, 1);
   await context.close();
+});
+
+test('at start an added Bible is listed whether it is shown or not, and drawn when it is', async () => {
+  const preview = await startPreview();
+  try {
+    for (const [main, drawn] of [['added-a', 'added-a'], ['kjv', 'kjv']]) {
+      const page = await preview.open({ settings: { main, compare: false, at: { book: 'JHN', chapter: 1 } }, files: { 'bibles/added-a.json': added('added-a') } });
+      assert.equal(await page.$eval('#page .v', (verse) => verse.dataset.bible), drawn, main);
+      await page.waitForFunction(async () => (await import('/js/library.js')).library.bibles.has('added-a'));
+      await closeChecked(page);
+    }
+  } finally {
+    await preview.close();
+  }
 });
