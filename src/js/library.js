@@ -262,12 +262,15 @@ export const library = Object.assign(new EventTarget(), {
   // verse's, or undefined. The KJV keeps each in a file of its own, fetched when first asked
   // like the catalogue; the other built-in Bible has none.
   async extras(id, code, n, field) {
-    if (this.get(id)?.id === 'kjv') {
-      this.kjvFetching[field] ??= once(this.kjvFetching, field, `bibles/kjv.${kjvExtraFiles[field]}.json`)
-        .then((file) => { this.kjvExtras[field] = file; });
-      await this.kjvFetching[field];
-    }
+    if (this.get(id)?.id === 'kjv') await this.kjvExtra(field);
     return this.extrasNow(id, code, n, field);
+  },
+
+  // The KJV's file of notes ("f") or of numbers ("s"), fetched once.
+  kjvExtra(field) {
+    this.kjvFetching[field] ??= once(this.kjvFetching, field, `bibles/kjv.${kjvExtraFiles[field]}.json`)
+      .then((file) => { this.kjvExtras[field] = file; });
+    return this.kjvFetching[field];
   },
 
   // The same at once, or null while the KJV's file has not come yet.

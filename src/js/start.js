@@ -76,7 +76,13 @@ export async function begin(takePresses) {
       showAlone(folderMissing(() => location.reload()));
       return;
     }
-    const [first] = await Promise.all([loadStore(), library.load()]);
+    const stored = loadStore().then((first) => {
+      // The KJV's notes, when its chapter shows them, come beside its text, so that it is
+      // mostly drawn once; what comes later is drawn again after the first paint.
+      if (settings.footnotes && shownIds().includes('kjv')) library.kjvExtra('f').catch(() => {});
+      return first;
+    });
+    const [first] = await Promise.all([stored, library.load()]);
     // The added Bibles are listed before the first chapter only when one of them is shown;
     // otherwise once it is on screen. Only those shown are read whole.
     const addedShown = shownIds().some((id) => !builtInIds.includes(id));

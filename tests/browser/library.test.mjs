@@ -94,15 +94,14 @@ test('removing an added Bible removes its file first', async () => {
   assert.deepEqual(after, { ids: ['nya', 'kjv'], files: [] });
 });
 
-test('the KJV\'s notes come after its first chapter is drawn, and its Strong\'s numbers only when first asked for', async () => {
+test('the KJV\'s notes come with its text when it is shown, and its Strong\'s numbers only when first asked for', async () => {
   const context = await session.browser.newContext();
   const page = await context.newPage();
   const fetched = [];
   page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
   await page.goto(session.server.url);
   await page.waitForSelector('#page .v[data-bible="kjv"] .note-call');
-  const order = fetched.filter((path) => path.startsWith('/bibles/kjv'));
-  assert.deepEqual(order, ['/bibles/kjv.json', '/bibles/kjv.margin.json']);
+  assert.deepEqual(fetched.filter((path) => path.startsWith('/bibles/kjv')).sort(), ['/bibles/kjv.json', '/bibles/kjv.margin.json']);
   const seen = await page.evaluate(async () => {
     const { library } = await import('/js/library.js');
     const [first] = await Promise.all([library.extras('kjv', 'GEN', 1, 's'), library.extras('kjv', 'PSA', 3, 's')]);
