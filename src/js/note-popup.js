@@ -62,9 +62,16 @@ export async function openNote(caller) {
     el('p', library.look(bible), note.r && el('b', null, `${note.r} `), text),
     note.x?.length > 0 && el('p', { class: 'xrefs', ...library.look(bible) }, references(note.x, bible)));
   popup.addEventListener('keydown', (event) => {
-    if (event.key !== 'Escape') return;
-    event.stopPropagation(); // the verse tools under it stay open
-    closeNote();
+    if (event.key === 'Escape') {
+      event.stopPropagation(); // the verse tools under it stay open
+      closeNote();
+    } else if (event.code === 'Tab') {
+      // Tab goes through the note's places, then on from the caller as if the note were there.
+      const places = [...popup.querySelectorAll('.xref')];
+      const at = places.indexOf(document.activeElement);
+      const next = at + (event.shiftKey ? -1 : 1);
+      if (at < 0 || next < 0 || next >= places.length) closeNote();
+    }
   });
   document.body.append(popup);
   shown = { popup, caller };

@@ -49,6 +49,10 @@ test('the KJV\'s margin notes: a caller after their word opens the note beside i
   await page.mouse.click(5, 5);
   assert.equal(await popup(page), null);
   assert.equal(await focused(page), 'Note 2');
+  // Tab goes on from the caller, as if the note stood there.
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await page.evaluate(() => [Boolean(document.getElementById('note-popup')), document.activeElement.dataset.verse]), [false, '6']);
 
   // A copy of the verse leaves the caller out.
   await page.click('.v[data-verse="4"]');
