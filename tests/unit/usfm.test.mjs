@@ -212,18 +212,22 @@ test('a file without an id line is known by the code its name begins with; the f
 });
 
 test('verse numbers, chapters and headings follow the markers', () => {
-  assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x lost\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
-    [['3-4', 'a'], ['7a', 'b'], ['8,9', 'c'], ['10–11b', 'd']]);
+  // a verse marker without a number starts no verse: its words go on in the one before
+  assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x kept\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
+    [['3-4', 'a'], ['7a', 'b x kept'], ['8,9', 'c'], ['10–11b', 'd']]);
   assert.deepEqual(book('\\c 3\n\\v 1 x').chapters, [null, null, [{ n: '1', t: 'x', p: 'p' }]]);
   const early = book('\\s1 Before\n\\c 1\n\\v 1 a\n\\s1 After\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
   assert.deepEqual(early.map((chapter) => chapter[0].h), [['Before'], ['After', 'Kept']]);
-  assert.deepEqual(book('\\c 0\n\\v 1 lost\n\\c 1\n\\v 1 kept').chapters, [[{ n: '1', t: 'kept', p: 'p' }]]);
+  // a chapter 0 (a prologue) opens chapter 1, before its own verses
+  assert.deepEqual(book('\\c 0\n\\v 1 prologue\n\\c 1\n\\v 1 kept').chapters,
+    [[{ n: '1', t: 'prologue', p: 'p' }, { n: '1', t: 'kept', p: 'p' }]]);
 });
 
 test('unusable chapter and verse numbers of real files', () => {
-  // no book has 200 chapters: a larger number is a fault, not ten million empty slots
-  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 1000000\n\\v 1 lost\n\\c 201\n\\v 1 lost\n\\c 2\n\\v 1 b').chapters,
-    [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', p: 'p' }]]);
+  // no book has 200 chapters: a larger number is a fault, not ten million empty slots, and its
+  // verses go on in the chapter before, as do those of a chapter marker without a number
+  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 1000000\n\\v 2 b\n\\c 201\n\\v 1 c\n\\c\n\\v 3 d\n\\c 2\n\\v 1 e').chapters,
+    [[{ n: '1', t: 'a', p: 'p' }, { n: '2', t: 'b' }, { n: '1', t: 'c' }, { n: '3', t: 'd' }], [{ n: '1', t: 'e', p: 'p' }]]);
   assert.equal(book('\\c 200\n\\v 1 last').chapters.length, 200);
   // right-to-left texts put direction marks inside verse ranges
   assert.deepEqual(verses('\\c 1\n\\v 2\u200F-3 a\n\\v 4\u200E–\u200E5 b\n\\v 6\u061C,7 c\n\\v 8 \u200Fd').map((v) => [v.n, v.t]),
