@@ -63,20 +63,26 @@ function oneBible(verses, noted) {
   return scripture;
 }
 
+// Each verse of a chapter by its number, and a later one of the same number (a chapter printed
+// twice in its source) by its number and how many came before it.
+function byKey(verses) {
+  const seen = new Map();
+  return new Map(verses.map((verse) => {
+    const before = seen.get(verse.n) ?? 0;
+    seen.set(verse.n, before + 1);
+    return [before ? `${verse.n}\n${before}` : verse.n, verse];
+  }));
+}
+
 function twoBibles(left, right, noted) {
-  const firstOf = (verses) => {
-    const found = new Map();
-    for (const verse of verses) if (!found.has(verse.n)) found.set(verse.n, verse);
-    return found;
-  };
-  const leftBy = firstOf(left);
-  const rightBy = firstOf(right);
-  const numbers = left.map((verse) => verse.n);
-  const listed = new Set(numbers);
-  right.forEach((verse, i) => {
-    if (listed.has(verse.n)) return;
-    numbers.splice(i, 0, verse.n);
-    listed.add(verse.n);
+  const leftBy = byKey(left);
+  const rightBy = byKey(right);
+  const keys = [...leftBy.keys()];
+  const listed = new Set(keys);
+  [...rightBy.keys()].forEach((key, i) => {
+    if (listed.has(key)) return;
+    keys.splice(i, 0, key);
+    listed.add(key);
   });
   const absent = (verses, id, n, i) => {
     if (!sampleLacks(id, verses)) return el('span', { class: 'absent', ...ENGLISH }, missing({ from: n, to: n }));
@@ -88,11 +94,15 @@ function twoBibles(left, right, noted) {
   const cell = (id, verses, verse, n, i) => el('div', {
     class: 'cell', ...library.look(id), 'data-version': library.get(id).short, role: 'group', 'aria-label': library.get(id).short,
   }, verse ? verseSpan(verse, id, noted, sides[id].notesOf(verse), sides[id].count) : absent(verses, id, n, i));
-  return el('div', { class: 'scripture' }, numbers.map((n, i) => {
-    const leftCell = cell(settings.main, left, leftBy.get(n), n, i);
-    const rightCell = cell(settings.second, right, rightBy.get(n), n, i);
-    if (leftBy.has(n) && studyNote(n)) leftCell.append(noteButton(n));
-    return el('div', { class: 'row' }, headings(leftBy.get(n)), leftCell, rightCell, myNotes(n, noted));
+  return el('div', { class: 'scripture' }, keys.map((key, i) => {
+    const [leftVerse, rightVerse] = [leftBy.get(key), rightBy.get(key)];
+    const { n } = leftVerse ?? rightVerse;
+    const leftCell = cell(settings.main, left, leftVerse, n, i);
+    const rightCell = cell(settings.second, right, rightVerse, n, i);
+    // a number's study note and the reader's notes go with its first row only
+    const first = key === n;
+    if (first && leftVerse && studyNote(n)) leftCell.append(noteButton(n));
+    return el('div', { class: 'row' }, headings(leftVerse), leftCell, rightCell, first && myNotes(n, noted));
   }));
 }
 

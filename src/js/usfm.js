@@ -26,8 +26,8 @@ const bareMarkers = /\\[a-z]+\d*(?=\\(?!\*))/g;
 // glues the backslash to the next word.
 const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\\*/g;
 // Older files leave start and end milestones open: their attributes run to the next marker or
-// the end of the line.
-const openMilestones = /\\\+?[a-z]+\d*-[se](?![a-z0-9])[ \t]*(?:\|[^\\\n]*)?/g;
+// the end of the line, but words after named ones (key="value") are verse text.
+const openMilestones = /\\\+?[a-z]+\d*-[se](?![a-z0-9])[ \t]*(?:\|(?:[ \t]*[\w-]+="[^"\\\n]*")+|\|[^\\\n]*)?/g;
 // A table cell spanning columns (tcr1-2) is a cell like the others.
 const cellRanges = /(\\t[ch][cr]?\d+)-\d+/g;
 const wordSpans = /\\\+?w\s([^|\\]*)(\|[^\\]*)?\\\+?w\*/g;
@@ -41,7 +41,9 @@ const addedMark = '\u0001';
 
 const markers = /\\([a-z]+\d*)(?=\s|\\|$)/g;
 const stopMarkers = new RegExp(markers.source, 'g');
-const dropped = /^(?:id|ide|sts|rem|restore|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|imt\d?|is\d?|ip|im|io\d?|iot|ie|periph|ib)$/;
+// The file's identity, titles and labels and every paragraph of an introduction go: they are
+// no verse's words, and words before a book's first verse are kept for that verse.
+const dropped = /^(?:id|ide|usfm|i(?:mte?|s|pi?|mi?|pq|mq|pr|q|b|li|ot|o|ex|e)\d?|sts|rem|restore|h\d?|toc\d|toca\d|mt\d?|mte\d?|cl|cp|cd|r|rq|periph)$/;
 const headings = /^(?:s\d?|ms\d?|mr|sr|sp|qa)$/;
 const poetry = /^(?:q\d?|qc|qr|qm\d?|li\d?|tr)$/;
 const paragraphs = /^(?:p|m|mi|nb|pi\d?|pm|pmo|pmc|pmr|pc|b|lh|lf)$/;
@@ -187,21 +189,30 @@ function walk(text) {
   let title = null;
 
   let carried = ''; // the notes of headings, for the next verse
+  let last = null; // the verse made last
+  let waiting = ''; // words before the book's first verse, for that verse
   const add = (raw) => {
     const words = tidy(raw);
-    if (!verse) return;
+    // Words before a chapter's first verse go on in the verse before them: the chapter began
+    // inside that verse.
+    const to = verse ?? last;
+    if (!to) {
+      waiting += words;
+      return;
+    }
     if (!hasWords(words)) {
       // anchors alone change no line or style
       if (title !== null) title += onlyAnchors(words);
-      else verse.t += onlyAnchors(words);
+      else to.t += onlyAnchors(words);
       return;
     }
     if (title !== null) {
       title += words;
       return;
     }
-    verse.t = newLine && hasWords(verse.t) ? `${verse.t.replace(/ +$/, '')}\n${words.replace(/^ +/, '')}` : verse.t + words;
+    to.t = newLine && hasWords(to.t) ? `${to.t.replace(/ +$/, '')}\n${words.replace(/^ +/, '')}` : to.t + words;
     newLine = false;
+    if (!verse) return; // the chapter's first verse keeps its style
     style = '';
     inside = pending.length;
   };
@@ -218,6 +229,13 @@ function walk(text) {
     if (verse && inside) giveHeadings(pending.slice(0, inside).map(([, heading]) => heading));
     return pending.slice(inside);
   };
+  // Chapter n, made where there is none yet: a chapter printed again, in parts out of order,
+  // goes on where it stopped.
+  const chapterAt = (number) => {
+    while (chapters.length < number) chapters.push(null);
+    chapters[number - 1] ??= [];
+    return chapters[number - 1];
+  };
   let periph = false; // inside a peripheral division, which only a chapter or verse ends
 
   const found = [...text.matchAll(markers)];
@@ -227,15 +245,14 @@ function walk(text) {
     periph = name === 'periph' || (periph && !chapterOrVerse(name));
     if (periph) return;
     if (name === 'c') {
-      const number = Number(/^\s*(\d+)/.exec(body)?.[1] ?? 0);
+      // A marker without a number, or with one past any book's chapters (a fault in the file,
+      // not a place to fill up to), starts no chapter: its verses go on in the one before.
+      const number = Number(/^\s*(\d+)/.exec(body)?.[1] ?? -1);
+      if (number < 0 || number > mostChapters) return;
       pending = endChapter();
-      chapter = [];
-      if (number > 0 && number <= mostChapters) {
-        // a chapter printed again, in parts out of order, goes on where it stopped
-        while (chapters.length < number) chapters.push(null);
-        chapters[number - 1] ??= chapter;
-        chapter = chapters[number - 1];
-      }
+      // Chapter 0 holds what comes before chapter 1 (a prologue), as do verses before the first
+      // chapter marker: both open chapter 1, where a reader looks for a book's beginning.
+      chapter = chapterAt(Math.max(number, 1));
       verse = null;
       carried = '';
       inside = 0;
@@ -244,11 +261,18 @@ function walk(text) {
       title = null;
     } else if (name === 'v') {
       const number = verseNumber.exec(body);
-      title = titled && number && chapter ? '' : null;
+      title = titled && number ? '' : null;
       titled = false;
-      if (!number || !chapter) return;
-      verse = { n: number[1].replace(directionMarks, ''), t: carried };
+      // without a number it starts no verse: its words go on in the one before
+      if (!number) {
+        add(body);
+        return;
+      }
+      chapter ??= chapterAt(1);
+      verse = { n: number[1].replace(directionMarks, ''), t: carried + waiting };
+      last = verse;
       carried = '';
+      waiting = '';
       if (pending.length) verse.h = pending.map(([, heading]) => heading);
       if (style) verse.p = style;
       chapter.push(verse);

@@ -45,6 +45,36 @@ test('side by side, a verse only the second Bible has gets its own row', async (
   await page.close();
 });
 
+// A chapter its source printed twice, in parts (verse 2 comes again after verse 3), beside the
+// KJV's Genesis 1, as the main Bible and as the second.
+test('side by side, every verse of a number used twice has a row, and the others line up as before', async () => {
+  const page = await preview.open({ settings: { main: 'kjv', second: 'nya', compare: true, at: { book: 'GEN', chapter: 1 } } });
+  await inPage(page, (m) => {
+    const verses = [{ n: '1', t: 'one' }, { n: '2', t: 'two' }, { n: '3', t: 'three' }, { n: '2', t: 'two again' }];
+    m.library.bibles.set('added-twice', { ...m.library.get('nya'), id: 'added-twice', short: 'Twice', added: true,
+      books: [{ code: 'GEN', name: 'Genesis', chapters: [verses] }] });
+  });
+  // each cell as the KJV's verse number, the made-up verse's text, or "-" for none
+  const rows = () => page.$$eval('.row', (found) => found.map((row) => [...row.querySelectorAll('.cell')].map((cell) => {
+    const verse = cell.querySelector('.v');
+    return !verse ? '-' : verse.dataset.bible === 'kjv' ? verse.dataset.verse : verse.textContent.replace(/^\d+\u00A0/, '');
+  })));
+  const cases = [
+    ['second', { main: 'kjv', second: 'added-twice' }, [['1', 'one'], ['2', 'two'], ['3', 'three'], ['-', 'two again'], ['4', '-']], ['31', '-']],
+    ['main', { main: 'added-twice', second: 'kjv' }, [['one', '1'], ['two', '2'], ['three', '3'], ['-', '4'], ['-', '5']], ['two again', '-']],
+  ];
+  for (const [side, change, start, end] of cases) {
+    await inPage(page, (m, change) => { m.store.settings.save(change); m.app.refresh(); }, change);
+    const shown = await rows();
+    assert.deepEqual([shown.length, shown.slice(0, 5), shown.at(-1)], [32, start, end], side);
+  }
+  // a chapter without a number used twice has one row a number, each Bible's verse in it
+  await inPage(page, (m) => { m.store.settings.save({ main: 'kjv', second: 'nya' }); m.app.refresh(); });
+  const numbers = await page.$$eval('.row', (found) => found.map((row) => [...row.querySelectorAll('.v')].map((v) => v.dataset.verse)));
+  assert.deepEqual(numbers, Array.from({ length: 31 }, (_, i) => [String(i + 1), String(i + 1)]));
+  await page.close();
+});
+
 test('English texts among a right-to-left Bible\'s verses are marked English and left to right', async () => {
   const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: false } });
   await inPage(page, (m) => { for (const id of ['nya', 'kjv']) m.library.bibles.set(id, { ...m.library.get(id), dir: 'rtl' }); });

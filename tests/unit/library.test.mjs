@@ -32,7 +32,8 @@ test('the alphabet comes from the first verses of the first chapter with any', (
 // without its notes and Strong's numbers, and `notes` counts them and their places.
 test('real USFM sets convert to usable Bibles with every verse and their alphabet', async () => {
   const expected = {
-    'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '94dbd223c12fa98f', text: '5af66fb1d4b5c462', notes: [3116, 4005] },
+    // Acts 7:60 ends with the words chapter 8 begins with, before its verse 1
+    'aai-miniafia-ebible-layout': { books: 27, verses: 7955, script: '', hash: '36d15c6446b835c8', text: 'acef4ee3c7414c4a', notes: [3116, 4005] },
     'ahr-ahirani-devanagari': { books: 2, verses: 1749, script: 'devanagari', hash: 'd5ce85ebab7b17fe', text: '47291b197abe2330', notes: [268, 0] },
     'heblb-hebrew-nt': { books: 27, verses: 7727, script: 'hebrew', hash: '592a4dbbd5392f20', text: '111b86e36062876a', notes: [207, 0] },
     // 1 Corinthians 12:31 holds the heading of chapter 13's love hymn

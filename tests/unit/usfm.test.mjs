@@ -192,11 +192,50 @@ test('real Bibles lose no verse, heading or book and show no markup', () => {
     ['restored text and peripheral divisions are not verse text',
       '\\c 22\n\\v 21 Amen.\n\\restore 2024\n\\periph Index|id="maps"\n\\p A map.\n\\s Places\n\\p Jerusalem',
       [[['21', 'Amen.']]], (chapters) => chapters.slice(21)],
+    ['verses before the first chapter marker open chapter 1, as do those of chapter 0',
+      '\\v 1 a\n\\c 0\n\\v 2 b\n\\c 1\n\\v 1 c\n\\c 2\n\\v 1 d', [[['1', 'a'], ['2', 'b'], ['1', 'c']], [['1', 'd']]]],
+    ['a book of one chapter without a chapter marker', '\\p\n\\v 1 a\n\\v 2 b', [[['1', 'a'], ['2', 'b']]],
+      (chapters) => chapters, '\\id JUD\n'],
+    ['words before a chapter\'s first verse go on in the verse before, at the book\'s start in its first',
+      '\\usfm 3.0\n\\ip An introduction\n\\iq1 of lines\n\\ili1 and lists\n\\iex goes.\n\\p Before\n\\c 1\n\\v 60 hai\n' +
+      '\\c 2\n\\s Head\n\\p kakafih.\n\\v 1 Stephen',
+      [[['60', 'Before hai\nkakafih.']], [['1', 'Stephen', ['Head']]]]],
+    ['a verse marker without a number goes on in the verse before', '\\c 1\n\\v 1 a\n\\v b\n\\c 2\n\\v c\n\\v 1 d',
+      [[['1', 'a b c']], [['1', 'd']]]],
+    ['words after an open milestone\'s named attributes are verse text',
+      '\\c 1\n\\v 1 \\qt-s |who="Jesus" Come\\qt-e\\* here \\qt-s |Jesus\n\\v 2 b', [[['1', 'Come here'], ['2', 'b']]]],
   ];
   for (const [what, body, expected, part = (chapters) => chapters, head = '\\id GEN\n'] of cases) {
     const found = book(body, head);
     const shown = part(found.chapters).map((chapter) => chapter.map((v) => (v.h ? [v.n, v.t, v.h] : [v.n, v.t])));
     assert.deepEqual(shown, expected, what);
+  }
+});
+
+// Whatever rule of the converter a source meets, no word of its verses is lost or doubled: the
+// words meant as verse text are w and a number, all others (notes, headings, introductions)
+// are not; a title made from verse 1 keeps its words in the verse's headings.
+test('every word of a source\'s verses is in its package, once', () => {
+  const sources = [
+    ['ordinary chapters', '\\c 1\n\\s1 Head\n\\p\n\\v 1 w1 w2\n\\q1 w3\n\\v 2 w4 \\add w5\\add*\n\\c 2\n\\v 1 w6'],
+    ['notes, closed and left open', '\\c 1\n\\v 1 w1\\f + \\ft note\\f* w2\\x - \\xt Gen 1:1\n\\v 2 w3\\f + \\fr 1.2 open\n\\p w4\n\\v 3 w5\\f*'],
+    ['spans left open', '\\c 1\n\\v 1 w1 \\add w2\n\\v 2 w3 \\esb side\n\\p more\n\\v 3 w4 \\va 4\n\\v 4 w5\\va* \\fig pic\n\\c 2\n\\v 1 w6\\fig*'],
+    ['chapters out of order and printed twice', '\\c 2\n\\v 1 w1\n\\c 1\n\\v 1 w2\n\\c 2\n\\v 1 w3\n\\v 2 w4'],
+    ['chapter 0 and verses before any chapter', '\\v 1 w1\n\\c 0\n\\v 1 w2\n\\c 1\n\\v 1 w3'],
+    ['chapter markers without a usable number', '\\c 1\n\\v 1 w1\n\\c\n\\v 2 w2\n\\c 201\n\\v 1 w3\n\\c 1000000\n\\v 1 w4\n\\c x\n\\v 5 w5'],
+    ['verse markers without a number', '\\v w1\n\\c 1\n\\v w2\n\\v 1 w3\n\\v x w4\n\\v \\v 2 w5'],
+    ['words before a chapter\'s first verse', '\\ip intro\n\\p w1\n\\c 1\n\\m w2\n\\v 1 w3\n\\c 2\n\\q1 w4\n\\s Head\n\\b\n\\v 1 w5'],
+    ['markers glued to numbers and words', '\\c 1\n\\v 1 w1\\c2\n\\v1 w2\n\\v 2w3 w4\n\\v 3a w5\\v 4-5 w6'],
+    ['titles, tables, lists and milestones', '\\c 3\n\\d \\v 1 w1 w2\n\\q1 w3\n\\v 2 \\tr \\tc1 w4\\tcr2-3 w5\n\\lh w6\n\\li1 w7\n' +
+      '\\v 3 \\qt-s |who="x" w8\\qt-e\\* \\zaln-s |x-strong="H1"\\*\\w w9|x-occurrence="1"\\w*\\zaln-e\\*\\k-s | x-tw="rc://*/a"\n\\w w10\\w*'],
+    ['what no reader is shown', '\\c 1\n\\v 1 w1 // w2\\\\q2 w3\u0000 w4\n\\rem note\n\\restore 2024\n\\v 2 w5\n\\periph Maps\n\\p A map.\n\\v 3 w6'],
+  ];
+  const words = (text) => (text.match(/\bw\d+\b/g) ?? []).sort();
+  for (const [what, body] of sources) {
+    const { chapters } = parseBook(`\\id GEN\n\\h Alpha\n${body}`);
+    const kept = chapters.flatMap((chapter) => chapter ?? [])
+      .flatMap((verse) => [verse.t, ...(verse.h ?? []).map((heading) => heading.d ?? heading)]).join(' ');
+    assert.deepEqual(words(kept), words(body), what);
   }
 });
 
@@ -212,18 +251,25 @@ test('a file without an id line is known by the code its name begins with; the f
 });
 
 test('verse numbers, chapters and headings follow the markers', () => {
-  assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x lost\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
-    [['3-4', 'a'], ['7a', 'b'], ['8,9', 'c'], ['10–11b', 'd']]);
+  // a verse marker without a number starts no verse: its words go on in the one before
+  assert.deepEqual(verses('\\c 1\n\\v 3-4 a\n\\v 7a b\n\\v x kept\n\\v 8,9 c\n\\v 10–11b d').map((v) => [v.n, v.t]),
+    [['3-4', 'a'], ['7a', 'b x kept'], ['8,9', 'c'], ['10–11b', 'd']]);
   assert.deepEqual(book('\\c 3\n\\v 1 x').chapters, [null, null, [{ n: '1', t: 'x', p: 'p' }]]);
   const early = book('\\s1 Before\n\\c 1\n\\v 1 a\n\\s1 After\n\\c 2\n\\s1 Kept\n\\v 1 b').chapters;
   assert.deepEqual(early.map((chapter) => chapter[0].h), [['Before'], ['After', 'Kept']]);
-  assert.deepEqual(book('\\c 0\n\\v 1 lost\n\\c 1\n\\v 1 kept').chapters, [[{ n: '1', t: 'kept', p: 'p' }]]);
+  // a chapter 0 (a prologue) opens chapter 1, before its own verses
+  assert.deepEqual(book('\\c 0\n\\v 1 prologue\n\\c 1\n\\v 1 kept').chapters,
+    [[{ n: '1', t: 'prologue', p: 'p' }, { n: '1', t: 'kept', p: 'p' }]]);
+  // the words a chapter begins with end the verse before; its first verse still opens a paragraph
+  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 2\n\\p b\n\\q1\n\\v 1 c').chapters,
+    [[{ n: '1', t: 'a\nb', p: 'p' }], [{ n: '1', t: 'c', p: 'q' }]]);
 });
 
 test('unusable chapter and verse numbers of real files', () => {
-  // no book has 200 chapters: a larger number is a fault, not ten million empty slots
-  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 1000000\n\\v 1 lost\n\\c 201\n\\v 1 lost\n\\c 2\n\\v 1 b').chapters,
-    [[{ n: '1', t: 'a', p: 'p' }], [{ n: '1', t: 'b', p: 'p' }]]);
+  // no book has 200 chapters: a larger number is a fault, not ten million empty slots, and its
+  // verses go on in the chapter before, as do those of a chapter marker without a number
+  assert.deepEqual(book('\\c 1\n\\v 1 a\n\\c 1000000\n\\v 2 b\n\\c 201\n\\v 1 c\n\\c\n\\v 3 d\n\\c 2\n\\v 1 e').chapters,
+    [[{ n: '1', t: 'a', p: 'p' }, { n: '2', t: 'b' }, { n: '1', t: 'c' }, { n: '3', t: 'd' }], [{ n: '1', t: 'e', p: 'p' }]]);
   assert.equal(book('\\c 200\n\\v 1 last').chapters.length, 200);
   // right-to-left texts put direction marks inside verse ranges
   assert.deepEqual(verses('\\c 1\n\\v 2\u200F-3 a\n\\v 4\u200E–\u200E5 b\n\\v 6\u061C,7 c\n\\v 8 \u200Fd').map((v) => [v.n, v.t]),
