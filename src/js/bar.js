@@ -85,7 +85,10 @@ function namePlace() {
   const name = place.textContent;
   const shown = $('cta-bar-place');
   if (shown.getAttribute('aria-label') === name) return;
-  renamed(shown, (fresh) => fresh.setAttribute('aria-label', name));
+  renamed(shown, (fresh) => {
+    fresh.setAttribute('aria-label', name);
+    fresh.title = `${name}: choose a book and chapter`; // whole where a narrow bar cuts it
+  });
 }
 
 // The bar, the panel's close button, the search box and the Bible file chooser.

@@ -77,6 +77,11 @@ const states = [
     await page.click('#cta-bar-studies');
     await page.click('#cta-studies-study-sample-sanctuary-2300');
   }],
+  ['a verse one Bible lacks, side by side', async (page) => {
+    await sideBySide(page, true);
+    await inPage(page, ({ app }) => app.go({ book: '3JN', chapter: 1 })); // the KJV ends at verse 14, the Chichewa at 15
+    await page.waitForSelector('#page .absent');
+  }],
   ['poetry', async (page) => { await inPage(page, ({ app }) => app.go({ book: 'PSA', chapter: 23 })); }],
   ['a message', async (page) => {
     await inPage(page, async () => (await import('/js/dom.js')).say('The study was saved.'));

@@ -83,11 +83,13 @@ test('a row tells what the Bible is; downloads wait for the installed reader', a
   const rows = await page.evaluate(() => [...document.querySelectorAll('#bibles-list > li')].map((li) => ({
     text: [...li.querySelectorAll('strong, .about > p, details p')].map((e) => e.textContent),
     button: li.querySelector('button').textContent,
+    names: [li.querySelector('button').getAttribute('aria-label'), li.querySelector('summary').getAttribute('aria-label')],
     disabled: li.querySelector('button').disabled,
     title: li.querySelector('button').title,
   })));
   assert.deepEqual(rows[0], { text: ['Reina Valera 1909', 'Spanish · Español · Whole Bible',
-    'Santa Biblia. Public domain. License: Public Domain.'], button: 'Download (0 MB)', disabled: true, title: 'Works in the installed reader' });
+    'Santa Biblia. Public domain. License: Public Domain.'], button: 'Download (0 MB)',
+  names: ['Download Reina Valera 1909, 0 MB', 'Copyright of Reina Valera 1909'], disabled: true, title: 'Works in the installed reader' });
   assert.deepEqual(rows.map((r) => [r.button, r.disabled]), [['Download (0 MB)', true], ['Download (2.1 MB)', true], ['Download (2.1 MB)', true]]);
   await page.fill('#bibles-query', 'abc');
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#bibles-list .about > p')].map((e) => e.textContent)),
@@ -214,9 +216,10 @@ test('a Bible added under the catalogue id is found by its row', async () => {
       books: [{ code: 'JHN', name: 'Juan', chapters: [[{ n: '1', t: 'En el principio' }]] }] })], 'rv.json')]);
     await window.dialog.openBibles();
   });
-  assert.deepEqual(await page.evaluate(() => [document.getElementById('cta-get-spaRV1909').textContent,
-    document.getElementById('cta-beside-spaRV1909').textContent, document.getElementById('cta-get-tel2017').textContent]),
-  ['Read it', 'Show beside', 'Download (2.1 MB)']);
+  // each button named with its row's Bible, as a screen reader moving by buttons hears it
+  assert.deepEqual(await page.evaluate((ids) => ids.map((id) => [document.getElementById(id).textContent, document.getElementById(id).getAttribute('aria-label')]),
+    ['cta-get-spaRV1909', 'cta-beside-spaRV1909', 'cta-get-tel2017']),
+  [['Read it', 'Read Reina Valera 1909'], ['Show beside', 'Show Reina Valera 1909 beside'], ['Download (2.1 MB)', 'Download Telugu 2017, 2.1 MB']]);
   await page.close();
 });
 

@@ -123,3 +123,35 @@ test('"Choose words" chooses words by keys, with the same note as a drag over th
     { bible: 'kjv', start: 7, end: 28, quote: 'beginning God created' }); // as the drag over them stores it
   await closeChecked(page);
 });
+
+// "In the beginning God created" and a right-to-left verse of three words: onward is the arrow
+// that points along the text on the screen, rightward in English and leftward in Hebrew.
+const hebrew = JSON.stringify({ format: 1, id: 'added-he', name: 'Hebrew', short: 'HE', lang: 'he', dir: 'rtl', copyright: '', license: '',
+  books: [{ code: 'GEN', name: 'בראשית', chapters: [[{ n: '1', t: 'בראשית ברא אלהים' }]] }] });
+
+test('choosing words: the arrows move the way the text runs on the screen', async (t) => {
+  const cases = [
+    ['English', { main: 'kjv' }, {}, ['ArrowRight', 'ArrowLeft'], ['In', 'the', 'the', 'In', 'In', 'the, chosen']],
+    ['Hebrew', { main: 'added-he' }, { 'bibles/added-he.json': hebrew }, ['ArrowLeft', 'ArrowRight'],
+      ['בראשית', 'ברא', 'ברא', 'בראשית', 'בראשית', 'ברא, chosen']],
+  ];
+  for (const [name, settings, files, [onward, back], said] of cases) {
+    await t.test(name, async () => {
+      const page = await preview.open({ settings: { ...settings, compare: false, at: { book: 'GEN', chapter: 1 } }, files });
+      await page.focus('#page .v[data-verse="1"]');
+      await page.keyboard.press('Enter');
+      await page.focus('#cta-verse-words');
+      await page.keyboard.press('Enter');
+      // by words: on twice, back twice to the start, on past the first word, then the next chosen
+      const heard = [];
+      for (const key of [onward, onward, back, back, onward, `Shift+Control+${onward}`]) {
+        await page.keyboard.press(key.includes('+') ? key : `Control+${key}`);
+        heard.push(await page.textContent('#heard'));
+      }
+      assert.deepEqual(heard, said);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.textContent('#heard'), `Verse tools for “${said.at(-1).replace(', chosen', '')}”`);
+      await closeChecked(page);
+    });
+  }
+});

@@ -118,8 +118,11 @@ test('an added Bible can be removed after asking, and the page falls back to the
   ]);
   assert.equal(await page.getAttribute('#cta-settings-remove-added-ruth', 'aria-label'), 'Remove Ruth Only');
 
-  await page.click('#cta-settings-remove-added-ruth');
-  assert.equal(await page.textContent('#cta-settings-remove-added-ruth'), 'Remove?');
+  // The question is the button's new name, on the button that keeps the focus, so it is heard.
+  await page.focus('#cta-settings-remove-added-ruth');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.textContent, document.activeElement.getAttribute('aria-label')]),
+    ['cta-settings-remove-added-ruth', 'Remove?', 'Remove Ruth Only?']);
   assert.equal(await inPage(page, () => import('/js/host.js').then(({ host }) => host.read('bibles/added-ruth.json')).then(Boolean)), true);
 
   await page.click('#cta-settings-remove-added-ruth');
