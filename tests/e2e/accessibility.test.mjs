@@ -2,6 +2,8 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { promisify } from 'node:util';
@@ -9,8 +11,10 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { startReader } from '../support/webdriver.mjs';
 
 const binary = path.resolve(process.env.READER_BINARY ?? 'build/velmora-bible-reader');
-// The test desktop keeps GTK's accessibility bridge off for every other test.
-const { NO_AT_BRIDGE, ...env } = process.env;
+// The test desktop keeps GTK's accessibility bridge off for every other test. A folder of its
+// own: the notes written here are not the next test file's.
+const { NO_AT_BRIDGE, ...desktop } = process.env;
+const env = { ...desktop, XDG_DATA_HOME: mkdtempSync(path.join(tmpdir(), 'accessibility-')) };
 const reader = await startReader(binary, { env });
 await reader.waitForPage();
 after(() => reader?.quit());
