@@ -190,6 +190,7 @@ export const library = Object.assign(new EventTarget(), {
       console.warn('Added Bibles could not be opened', error);
     }
     for (const file of stored.unopened) console.warn('Added Bibles could not be opened', file.message);
+    const hadUnopened = this.unopened.length > 0;
     this.unopened = stored.unopened;
     let dropped = false; // the first listing drops nothing that a search may have read
     for (const [id, bible] of this.bibles) {
@@ -198,7 +199,8 @@ export const library = Object.assign(new EventTarget(), {
       dropped = true;
     }
     outlined.clear();
-    for (const { file, name, ...read } of stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles) {
+    const found = stored.unopened.some((unopened) => unopened.damaged) ? [] : stored.bibles;
+    for (const { file, name, ...read } of found) {
       const bible = read.bible ?? listed(read.outline);
       if (builtInIds.includes(bible.id)) {
         // it would push the built-in Bible out of the library
@@ -210,7 +212,8 @@ export const library = Object.assign(new EventTarget(), {
       if (file) storedFiles.set(bible, file);
       else outlined.set(bible.id, name);
     }
-    this.changed(dropped);
+    // Nothing to draw again when there are no added Bibles, nor were.
+    if (dropped || found.length || stored.unopened.length || hadUnopened) this.changed(dropped);
   },
 
   // Whether any of these Bibles is still to be read whole; starts reading each of those once.

@@ -96,8 +96,10 @@ export async function begin(takePresses) {
     drawFirst();
     takePresses();
     takeSharedFiles();
-    if (!addedShown) afterPaint().then(() => library.loadAdded());
-    for (const file of start.opened ?? []) openSharedText(file.text);
+    // Files opened with the reader are shown once the Bibles are listed: the listing draws the
+    // open panel again, which would take away what opening one said.
+    const listed = addedShown ? Promise.resolve() : afterPaint().then(() => library.loadAdded());
+    listed.then(() => { for (const file of start.opened ?? []) openSharedText(file.text); });
     // A quiet look for a newer version; one that fails waits for the next start.
     if (about.updates && settings.updates && navigator.onLine) checkForUpdate().catch(() => {});
   } catch (error) {
