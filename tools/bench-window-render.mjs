@@ -2,7 +2,9 @@
 // layout included, next to a floor measured in the same round: the same verse texts as plain
 // paragraphs in a box as wide as the drawn Scripture. Each round draws the chapter afresh,
 // coming from another one (as the reader moves to it), and again, over itself (which the page's
-// diff turns into almost nothing). Prints each round's ratio, then min, median and max.
+// diff turns into almost nothing). A long chapter side by side is drawn first around where it
+// opens and the rest in the frame after: that rest is timed apart. Prints each round's ratio,
+// then min, median and max.
 //   tests/support/with-desktop node tools/bench-window-render.mjs [runs]
 import path from 'node:path';
 import { startReader } from '../tests/support/webdriver.mjs';
@@ -47,12 +49,12 @@ try {
           library.chapter(id, change.at.book, change.at.chapter).map((verse) => readable(verse.t)));
         const rounds = [];
         for (let i = 0; i < runs; i += 1) {
-          settings.save({ at: from });
-          app.render();
+          // As the reader moves: a change of place saved by the page itself draws nothing more.
+          app.go(from);
           laidOut();
           await settle();
-          settings.save({ at: change.at });
-          const afresh = timed(() => app.render());
+          const afresh = timed(() => app.go(change.at));
+          const rest = timed(() => app.render({ keepScroll: true })); // what the frame after draws
           await settle();
           const again = timed(() => app.render());
           await settle();
@@ -66,12 +68,13 @@ try {
           });
           box.remove();
           await settle();
-          rounds.push({ afresh, again, floor });
+          rounds.push({ afresh, rest, again, floor });
         }
         return rounds;`, [change, from, runs]);
     const ratios = rounds.map((round) => round.afresh / round.floor);
     console.log(`${name} (${runs} rounds)`);
     console.log(`  drawn afresh ${spread(rounds.map((round) => round.afresh))} ms`);
+    console.log(`  the rest     ${spread(rounds.map((round) => round.rest))} ms (in the frame after)`);
     console.log(`  drawn again  ${spread(rounds.map((round) => round.again))} ms`);
     console.log(`  floor        ${spread(rounds.map((round) => round.floor))} ms`);
     console.log(`  afresh ÷ floor per round: ${ratios.map((ratio) => ratio.toFixed(2)).join(' ')}`);

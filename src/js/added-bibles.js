@@ -60,8 +60,10 @@ export const addedBibles = {
   remove: (id) => host.remove(`bibles/${id}.json`),
   // Straight to the host, past the write queue: the caller waits until the file is there.
   // A package larger than the host reads back is refused, as it could never be opened again.
-  async add(bible) {
-    const text = JSON.stringify(bible);
+  // `booksText`: its books as JSON already, put last as they stand (not made again).
+  async add(bible, booksText) {
+    const text = booksText === undefined ? JSON.stringify(bible)
+      : `${JSON.stringify({ ...bible, books: undefined }).slice(0, -1)},"books":${booksText}}`;
     checkKeepable(text);
     await host.write(`bibles/${bible.id}.json`, text);
     return new Blob([text]);

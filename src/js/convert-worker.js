@@ -28,7 +28,7 @@ function leftOutSentence(leftOut) {
 const firstChapter = (books) => (books[0]?.chapters.find((verses) => verses?.length) ?? []).map((verse) => verse.t).join(' ');
 
 // Answers the notice page's text (null when there is none, for the page to read: a worker
-// has no HTML parser), the books, the language and which files were left out, or the
+// has no HTML parser), the books as JSON text, the language and which files were left out, or the
 // problem's message.
 onmessage = async ({ data: files }) => {
   try {
@@ -36,9 +36,12 @@ onmessage = async ({ data: files }) => {
     const notice = found.find(([name]) => isNotice(name))?.[1] ?? null;
     const { books, leftOut } = readBooks(found.filter(([name]) => isText(name)).map(([name, text]) => ({ name, text })));
     checkBible({ format: 1, books });
-    checkKeepable(JSON.stringify(books)); // a Bible too large to keep never reaches the page's thread
+    // Handed over as the text it is stored in: a page parses that in a quarter of the time a
+    // copy of the verses as objects takes, and stores it as it is.
+    const booksText = JSON.stringify(books);
+    checkKeepable(booksText); // a Bible too large to keep never reaches the page's thread
     const lang = ownLanguage(found, notice) || undetermined(firstChapter(books));
-    postMessage({ notice, books, lang, leftOut: leftOutSentence(leftOut) });
+    postMessage({ notice, booksText, lang, leftOut: leftOutSentence(leftOut) });
   } catch (error) {
     postMessage({ problem: error.message });
   }

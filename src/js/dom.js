@@ -53,10 +53,32 @@ export function morph(element, fresh, adopt = () => false) {
     });
     return;
   }
-  for (const node of before.slice(start, endBefore)) node.remove();
-  const changed = document.createDocumentFragment();
-  changed.append(...after.slice(start, endAfter));
-  element.insertBefore(changed, before[endBefore] ?? null);
+  const kept = before.slice(start, endBefore);
+  const came = after.slice(start, endAfter);
+  const at = keptWithin(kept, came);
+  if (at < 0) {
+    for (const node of kept) node.remove();
+    element.insertBefore(fragment(came), before[endBefore] ?? null);
+    return;
+  }
+  // What stays came whole among more (a chapter's first rows, then all of them): the rest is
+  // put in around it, and what stays is not laid out again.
+  element.insertBefore(fragment(came.slice(0, at)), kept[0]);
+  element.insertBefore(fragment(came.slice(at + kept.length)), before[endBefore] ?? null);
+}
+
+function fragment(nodes) {
+  const made = document.createDocumentFragment();
+  made.append(...nodes);
+  return made;
+}
+
+// Where all of `kept`, in its order, stands within `came`; -1 where it does not.
+function keptWithin(kept, came) {
+  if (!kept.length || kept.length >= came.length) return -1;
+  const at = came.findIndex((node) => node.isEqualNode(kept[0]));
+  if (at < 0 || at + kept.length > came.length) return -1;
+  return kept.every((node, i) => node.isEqualNode(came[at + i])) ? at : -1;
 }
 
 const sameChildren = (a, b) => a.childNodes.length === b.childNodes.length &&

@@ -76,14 +76,15 @@ function convert(files) {
   });
 }
 
-// The package and the sentence saying which files were left out ('' for none). The language a
-// download's catalogue row gives comes first, then the files' own.
+// The package, its books as the JSON text they are stored in, and the sentence saying which
+// files were left out ('' for none). The language a download's catalogue row gives comes
+// first, then the files' own.
 async function fromUsfm(files, known) {
-  const { notice, books, lang, leftOut } = await convert(files);
+  const { notice, booksText, lang, leftOut } = await convert(files);
   const page = notice === null ? null : new DOMParser().parseFromString(notice, 'text/html');
   const name = page?.title.trim() || files[0].name.replace(/(?:_usfm)?\.[^.]*$/i, '');
   const copyright = page ? cutCharacters((page.body?.textContent ?? '').replace(/\s+/g, ' ').trim(), 4000) : '';
-  return { bible: { format: 1, name, ...known, lang: known.lang || lang, copyright, books }, leftOut };
+  return { bible: { format: 1, name, ...known, lang: known.lang || lang, copyright, books: JSON.parse(booksText) }, leftOut, booksText };
 }
 
 async function fromPackage(file) {
@@ -341,7 +342,7 @@ export const library = Object.assign(new EventTarget(), {
       const made = /\.json$/i.test(files[0].name) ? { bible: await fromPackage(files[0]), leftOut: '' } : await fromUsfm(files, known);
       const bible = storedForm(made.bible);
       leftOutFiles.set(bible, made.leftOut);
-      const file = await addedBibles.add(bible);
+      const file = await addedBibles.add(bible, made.booksText);
       const replaced = this.bibles.has(bible.id);
       outlined.delete(bible.id);
       const added = { ...bible, added: true };

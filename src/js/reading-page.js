@@ -9,7 +9,7 @@ import { isColor, paintOf } from './colors.js';
 import { openSettings } from './settings-panel.js';
 import { sampleLacks, sampleOffer } from './bibles-dialog.js';
 import { bookName, chapterNotes, comparing, missing, number, ownWords, placeLabel, shownIds } from './places.js';
-import { takeMarks, verseNode, verseSpan } from './verses.js';
+import { countFootnotes, takeMarks, verseNode, verseSpan } from './verses.js';
 import { closeTools, drawKeepingTools, openTools } from './verse-tools.js';
 import { closeNote } from './note-popup.js';
 import { drawingItself } from './changes.js';
@@ -74,7 +74,22 @@ function byKey(verses) {
   }));
 }
 
-function twoBibles(left, right, noted) {
+// A chapter side by side of more rows than this is drawn first around the verse it opens at
+// (or its top), and the rest in the frame after, so the first screen waits for no more.
+const FIRST_ROWS = { before: 16, after: 24 };
+
+// The rows of `keys` to draw first when the chapter opens at verse `near`; all of them when
+// `near` is null.
+function rowsFirst(keys, near) {
+  if (near === null || keys.length <= FIRST_ROWS.before + FIRST_ROWS.after) return [0, keys.length];
+  const at = Math.max(0, keys.indexOf(near));
+  const from = Math.max(0, at - FIRST_ROWS.before);
+  return [from, Math.min(keys.length, at + FIRST_ROWS.after)];
+}
+
+// `near`: the verse to draw the first screen around (undefined: the chapter's top), leaving the
+// rest for later; null: all.
+function twoBibles(left, right, noted, near) {
   const leftBy = byKey(left);
   const rightBy = byKey(right);
   const keys = [...leftBy.keys()];
@@ -94,7 +109,16 @@ function twoBibles(left, right, noted) {
   const cell = (id, verses, verse, n, i) => el('div', {
     class: 'cell', ...library.look(id), 'data-version': library.get(id).short, role: 'group', 'aria-label': library.get(id).short,
   }, verse ? verseSpan(verse, id, noted, sides[id].notesOf(verse), sides[id].count) : absent(verses, id, n, i));
-  return el('div', { class: 'scripture' }, keys.map((key, i) => {
+  const [from, to] = rowsFirst(keys, near);
+  restLeft = from > 0 || to < keys.length;
+  // The rows left for later still count their footnotes, so the numbers shown stay the same.
+  for (const key of keys.slice(0, from)) {
+    for (const [id, by] of [[settings.main, leftBy], [settings.second, rightBy]]) {
+      if (by.has(key)) countFootnotes(sides[id].notesOf(by.get(key)), sides[id].count);
+    }
+  }
+  return el('div', { class: 'scripture' }, keys.slice(from, to).map((key, j) => {
+    const i = from + j;
     const [leftVerse, rightVerse] = [leftBy.get(key), rightBy.get(key)];
     const { n } = leftVerse ?? rightVerse;
     const leftCell = cell(settings.main, left, leftVerse, n, i);
@@ -205,10 +229,27 @@ function holdPlace() {
   };
 }
 
+// What the page shows, and whether rows of it are left to draw (a token while they are).
+let drawnKey = '';
+let restLeft = false;
+let restToken = null;
+
+// The rows left out are drawn after the first screen is painted, the place held as they come;
+// at once when the page is to be printed.
+function drawRest() {
+  if (!restToken) return;
+  restToken = null;
+  drawKeepingTools(() => render({ keepScroll: true }));
+}
+addEventListener('beforeprint', drawRest);
+
 export function render({ show, keepScroll } = {}) {
   if (library.opening(shownIds())) return; // drawn when the Bible has come, a change of the library
   const { book, chapter } = settings.at;
   const name = bookName(book);
+  const key = [settings.main, comparing() && settings.second, book, chapter].join(' ');
+  const near = keepScroll || key === drawnKey ? null : show?.from;
+  restLeft = false;
   const restore = keepScroll ? holdPlace() : null;
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
@@ -222,7 +263,7 @@ export function render({ show, keepScroll } = {}) {
   const noted = chapterNotes();
   const two = comparing();
   const scripture = left.length || right.length
-    ? (two ? twoBibles(left, right, noted) : oneBible(left, noted))
+    ? (two ? twoBibles(left, right, noted, near) : oneBible(left, noted))
     : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
   // What is the same as before stays, so a change to one verse lays out and paints only it.
@@ -231,6 +272,9 @@ export function render({ show, keepScroll } = {}) {
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,
     pager())), takeMarks);
+  drawnKey = key;
+  const token = restToken = restLeft ? {} : null;
+  if (token) afterPaint().then(() => token === restToken && drawRest());
   paintWords(noted);
   if (restore) restore();
   else page.scrollTop = 0;

@@ -70,11 +70,18 @@ function words(t, callers) {
   return lines;
 }
 
+const isFootnote = (note) => note.k !== 'x';
+
+// Counts the verse's footnotes as drawing them would, for a verse not drawn yet.
+export function countFootnotes(notes, count) {
+  count.footnotes += (notes ?? []).filter(isFootnote).length;
+}
+
 // Callers of the verse's notes: footnotes numbered through the chapter (`count`, one for each
 // Bible drawn), cross references marked alike. Named in English, as the page's other controls.
 function noteCallers(notes, count) {
   return (notes ?? []).map((note, i) => {
-    const footnote = note.k !== 'x';
+    const footnote = isFootnote(note);
     if (footnote) count.footnotes += 1;
     return {
       at: note.at,

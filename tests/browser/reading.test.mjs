@@ -199,6 +199,44 @@ test('the place is kept when the look changes', async () => {
   await page.close();
 });
 
+test('Psalm 119 side by side opens at a verse deep in it, and the place holds as its other rows come and while the reader scrolls up', async () => {
+  const at = { book: 'PSA', chapter: 119 };
+  const page = await preview.open({ settings: { main: 'nya', second: 'kjv', compare: true, at: { book: 'PSA', chapter: 117 } } });
+  const seen = await inPage(page, async (m, place) => {
+    m.store.notes.save({ ...place, from: '2', to: '2', words: { bible: 'kjv', start: 0, end: 7, quote: 'Blessed' } }, { text: 'Far above' });
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const box = document.getElementById('page');
+    const top = (n) => document.querySelector(`.v[data-bible="kjv"][data-verse="${n}"]`).getBoundingClientRect().top;
+    const view = box.getBoundingClientRect();
+    m.app.go({ ...place, from: '150' });
+    const first = { rows: document.querySelectorAll('.row').length, top: top('150') };
+    const v = document.querySelector('.v[data-bible="kjv"][data-verse="150"]').getBoundingClientRect();
+    const offCentre = Math.abs((v.top + v.bottom) / 2 - (view.top + view.bottom) / 2);
+    await frame();
+    await frame();
+    const all = { rows: document.querySelectorAll('.row').length, top: top('150') };
+    // Scrolling up by steps, a verse in view moves by the step and no more.
+    const moves = [];
+    while (box.scrollTop > 0) {
+      const inView = [...document.querySelectorAll('.v[data-bible="kjv"]')].find((span) => span.getBoundingClientRect().top > view.top);
+      const before = inView.getBoundingClientRect().top;
+      const from = box.scrollTop;
+      box.scrollTop -= 400;
+      await frame();
+      moves.push(inView.getBoundingClientRect().top - before - (from - box.scrollTop));
+    }
+    const highlighted = [...CSS.highlights.get('noted')].map((range) => range.startContainer.parentElement.closest('.v').dataset.verse);
+    return { first, all, offCentre, moves, highlighted, numbers: [...document.querySelectorAll('.v[data-bible="kjv"]')].length };
+  }, at);
+  assert.ok(seen.first.rows < 176, `${seen.first.rows} rows drawn first`);
+  assert.equal(seen.all.rows, 176);
+  assert.ok(seen.offCentre < 40, `verse 150 is ${seen.offCentre}px off centre`);
+  assert.ok(Math.abs(seen.all.top - seen.first.top) <= 1, `verse 150 moved from ${seen.first.top} to ${seen.all.top} as the rows came`);
+  assert.ok(seen.moves.length > 10 && seen.moves.every((move) => Math.abs(move) <= 1), `moves while scrolling up: ${seen.moves}`);
+  assert.deepEqual(seen.highlighted, ['2']);
+  await page.close();
+});
+
 test('a typed reference opens its chapter with the verse centred and the tools open', async () => {
   const page = await preview.open({ settings: { main: 'nya', compare: true } });
   await page.fill('#query', 'Danieli 8:14');
