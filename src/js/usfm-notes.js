@@ -43,7 +43,8 @@ export function strongNumbers(text) {
   if (knownNumbers.size > 50000) knownNumbers.clear();
   const numbers = [];
   for (const part of text.split(/[\s,;]+/)) {
-    const number = /^([HG])0*(\d+)$/i.exec(part.replace(/^.*:/, ''));
+    // An extended number's letter ("H1254a") names a sense of the same entry.
+    const number = /^([HG])0*(\d+)[a-z]?$/i.exec(part.replace(/^.*:/, ''));
     if (number && Number(number[2]) > 0) numbers.push(number[1].toUpperCase() + number[2]);
   }
   knownNumbers.set(text, numbers);

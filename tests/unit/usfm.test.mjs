@@ -142,9 +142,9 @@ test('notes and Strong\'s numbers are kept where they stood', () => {
       [{ n: '1', t: 'a\nb', f: [{ k: 'f', at: 1, t: ['open'] }] }]],
     ['the notes of a heading go to the next verse', '\\v 1 a\n\\s1 Head\\f + \\ft h\\f*\n\\v 2 b',
       [{ n: '1', t: 'a' }, { n: '2', t: 'b', h: ['Head'], f: [{ k: 'f', at: 0, t: ['h'] }] }]],
-    ['Strong\'s numbers of words, without prefixes and leading zeros',
-      '\\v 1 In the \\w beginning|strong="H07225"\\w* \\+w God|lemma="x" strong="strong:H430,X1"\\+w* \\w was|x="1"\\w*',
-      [{ n: '1', t: 'In the beginning God was', s: [[7, 16, 'H7225'], [17, 20, 'H430']] }]],
+    ['Strong\'s numbers of words, without prefixes, leading zeros and the letters of extended numbers',
+      '\\v 1 In the \\w beginning|strong="H07225"\\w* \\+w God|lemma="x" strong="strong:H430,X1"\\+w* \\w was|x="1"\\w* \\w made|strong="H1254a"\\w*',
+      [{ n: '1', t: 'In the beginning God was made', s: [[7, 16, 'H7225'], [17, 20, 'H430'], [25, 29, 'H1254']] }]],
     ['and of aligned words, nested ones on the same span',
       '\\v 1 \\zaln-s |x-strong="b:H7225"\\*\\zaln-s |x-strong="H0853"\\*\\w In|x-occurrence="1"\\w* \\w beginning\\w*' +
       '\\zaln-e\\*\\zaln-e\\* \\zaln-s |x-strong="G0026"\\*\\add love\\add*\\zaln-e\\* \\zaln-s |x-strong="x"\\*\\w no\\w*\\zaln-e\\*',
