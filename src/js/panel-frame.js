@@ -66,9 +66,16 @@ export function togglePanel(view, openView) {
   if (!$('panel').contains(document.activeElement)) focusSoon('panel-title', from.closest('header.bar'));
 }
 
-// F6 moves between the bar, the page and the open panel, as in a browser.
+// The first verse the reader sees, where reading goes on; the page itself where none shows.
+function verseInView() {
+  const top = page.getBoundingClientRect().top;
+  return [...page.querySelectorAll('.v')].find((verse) => verse.getBoundingClientRect().bottom > top + 1) ?? page;
+}
+
+// F6 moves between the bar, the page and the open panel, as in a browser; on the page, to the
+// verse in view, which a screen reader reads in its chapter's named region.
 export function nextRegion(by) {
-  const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, page]];
+  const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, verseInView()]];
   if (panelView) regions.push([$('panel'), $('panel-title')]);
   const here = regions.findIndex(([region]) => region.contains(document.activeElement));
   regions[(here + by + regions.length) % regions.length][1].focus();

@@ -266,8 +266,10 @@ export function render({ show, keepScroll } = {}) {
     ? (two ? twoBibles(left, right, noted, near) : oneBible(left, noted))
     : sampleLacks(settings.main, left) ? el('div', { class: 'scripture' }, sampleOffer())
     : el('p', { class: 'status' }, `${library.get(settings.main).name} does not have this chapter. Choose another Bible in Settings.`);
-  // What is the same as before stays, so a change to one verse lays out and paints only it.
-  morph(page, el('div', null, el('div', { class: two ? 'sheet two' : 'sheet' },
+  // What is the same as before stays, so a change to one verse lays out and paints only it. The
+  // sheet is a region named by its chapter: another chapter's is a new one, whose name a screen
+  // reader reads afresh (WebKitGTK tells it of no change of name).
+  morph(page, el('div', null, el('div', { class: two ? 'sheet two' : 'sheet', role: 'region', 'aria-label': `${name} ${chapter}` },
     el('h1', { class: 'chapter-title', ...library.look(settings.main) }, `${name} ${chapter}`),
     two && el('div', { class: 'heads', 'aria-hidden': 'true' }, shownIds().map((id) => el('span', null, library.get(id).short))),
     scripture,

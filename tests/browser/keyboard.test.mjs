@@ -34,11 +34,16 @@ test('a panel takes the focus, comes first after the bar, F6 moves between the r
   const regions = [];
   for (let i = 0; i < 4; i += 1) {
     await page.keyboard.press('F6');
-    regions.push(await focused(page));
+    regions.push(await page.evaluate(() => document.activeElement.id || `verse ${document.activeElement.dataset.verse}`));
   }
-  assert.deepEqual(regions, ['cta-bar-place', 'page', 'panel-title', 'cta-bar-place']);
+  // on the page, the verse where reading goes on
+  assert.deepEqual(regions, ['cta-bar-place', 'verse 1', 'panel-title', 'cta-bar-place']);
   await page.keyboard.press('Shift+F6');
   assert.equal(await focused(page), 'panel-title');
+  await page.evaluate(() => document.querySelector('#page .v[data-verse="20"]').scrollIntoView({ block: 'start' }));
+  await page.keyboard.press('F6');
+  await page.keyboard.press('F6');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.verse), '20', 'the first verse in view');
   await page.focus('#cta-panel-close');
   await page.keyboard.press('Escape');
   assert.equal(await focused(page), 'cta-bar-notes');

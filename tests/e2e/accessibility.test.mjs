@@ -107,6 +107,23 @@ test('the place button is named by the place shown, also after the chapter chang
   await hear(focusOn('combo box', await shown('#place')), 'the place button with the new place');
 });
 
+test('F6 to the page reads the verse in view in the region named by its chapter, also after the chapter changes', async () => {
+  for (const change of [null, "document.getElementById('cta-bar-next').click();"]) {
+    if (change) {
+      const before = await shown('#place');
+      await reader.script(change);
+      await reader.waitFor(`return document.getElementById('place').textContent !== ${JSON.stringify(before)}`, 'another chapter');
+    }
+    const chapter = await shown('#place');
+    heard.splice(0);
+    await focusThen('#cta-bar-place', 'F6');
+    const onPage = (event) => event.event === 'focus' && event.role !== 'combo box';
+    const events = await hear(onPage, `the page of ${chapter}`);
+    assert.equal(events.find(onPage).landmarks[0], chapter, `the region around the verse: ${JSON.stringify(events)}`);
+    assert.equal(await reader.script('return document.activeElement.dataset.verse'), '1', 'the focus on the first verse in view');
+  }
+});
+
 test('a panel opened says its heading in its named landmark; F6 comes back to it', async () => {
   for (const [button, title] of [['#cta-bar-settings', 'Settings'], ['#cta-bar-notes', 'My notes'], ['#cta-bar-studies', 'Bible studies']]) {
     heard.splice(0);

@@ -22,7 +22,7 @@ test('a panel opened by keys takes the focus, comes first after the bar, F6 move
   press('F6');
   await focusIs('cta-bar-place');
   press('F6');
-  await focusIs('page');
+  await reader.waitFor('return document.activeElement.matches("#page .v[data-verse=\'1\']")', 'the focus on the first verse');
   press('F6');
   await focusIs('panel-title');
   press('Escape');
