@@ -39,7 +39,7 @@ export function markOpen(verse, isOpen) {
 }
 
 // The verse's words as drawn: added words (between `*`) in italics, its lines of poetry, and
-// each caller at the offset in `t` where its note stood.
+// each caller at the offset in `t` where its note stood, kept on one line with the word before.
 function words(t, callers) {
   const pieces = (text) => text.split('*').map((piece, i) => (i % 2 ? piece && el('i', null, piece) : piece));
   if (!callers.length) return t.split('\n').map(pieces);
@@ -47,14 +47,17 @@ function words(t, callers) {
   let italic = false;
   let run = '';
   let next = 0;
+  const styled = (text) => (italic ? el('i', null, text) : text);
   const flush = () => {
-    if (run) lines.at(-1).push(italic ? el('i', null, run) : run);
+    if (run) lines.at(-1).push(styled(run));
     run = '';
   };
   for (let i = 0; i <= t.length; i += 1) {
     for (; next < callers.length && callers[next].at <= i; next += 1) {
+      const word = /\S*$/.exec(run)[0];
+      run = run.slice(0, run.length - word.length);
       flush();
-      lines.at(-1).push(callers[next].button);
+      lines.at(-1).push(el('span', { class: 'called' }, word && styled(word), callers[next].button));
     }
     if (t[i] === '*') {
       flush();
