@@ -15,6 +15,7 @@ import { takeNotePresses } from './note-popup.js';
 import { rebuildOnChange, rebuildOpenPanel, showPanel } from './panel-frame.js';
 import { takeBarPresses } from './bar.js';
 import { onKey, onMouseButton, stepOutsideDialogs } from './keys.js';
+import { followCaretBrowsing } from './caret-browsing.js';
 import { visit } from './history.js';
 import { drawingItself, followChanges } from './changes.js';
 import { begin } from './start.js';
@@ -54,6 +55,7 @@ function takePresses() {
   document.addEventListener('keydown', onKey);
   for (const type of ['mouseup', 'auxclick']) document.addEventListener(type, onMouseButton);
   host.onHistoryStep(stepOutsideDialogs);
+  followCaretBrowsing();
   followSystemLook();
 }
 

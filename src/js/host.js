@@ -87,6 +87,10 @@ const windows = {
   onHistoryStep: (action) => {
     bridge.listen('history-step', (event) => action(event.payload.by));
   },
+  // The window moves a caret through the page (while a screen reader runs) or stops: true or false.
+  onCaretBrowsing: (action) => {
+    bridge.listen('caret-browsing', (event) => action(event.payload.on === true));
+  },
 };
 
 // Opens "reader-files", runs one request in one transaction and closes the database again.
@@ -159,6 +163,7 @@ const browser = {
   onSharedFile: () => {},
   onFileChanged: () => {},
   onHistoryStep: () => {}, // a browser reports the buttons to the page itself
+  onCaretBrowsing: () => {}, // a browser's own caret browsing is its reader's, not the page's
   onClosing: () => {}, // a browser tab closes without asking the page
   closeNow: () => Promise.resolve(null),
 };

@@ -1,12 +1,13 @@
 // The page's own keys, taken wherever the focus is but in a dialog: Escape closes the verse tools
 // or the panel, Tab goes between the open verse and its tools, Ctrl+F to the search box, F6 to
-// the next region, the arrows to the next chapter, Alt+Left and Alt+Right (and the mouse's back
-// and forward buttons) back and forward.
+// the next region, the arrows to the next chapter (unless the window moves a caret through the
+// page), Alt+Left and Alt+Right (and the mouse's back and forward buttons) back and forward.
 import { $ } from './dom.js';
 import { stepChapter } from './reading-page.js';
 import { step } from './history.js';
 import { closeToVerse, tabAroundTools, toolsOpenOn } from './verse-tools.js';
 import { closePanel, nextRegion, shownPanel } from './panel-frame.js';
+import { caretBrowsing } from './caret-browsing.js';
 
 const page = $('page');
 
@@ -34,8 +35,9 @@ export function onKey(event) {
     event.preventDefault();
     nextRegion(event.shiftKey ? -1 : 1);
   } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight') && !event.altKey && !event.ctrlKey && !event.shiftKey &&
-    page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
-    // only on the page: on a button of the bar or the panel the keys are the button's
+    !caretBrowsing() && page.contains(document.activeElement) && !document.activeElement.closest('input, textarea, select')) {
+    // only on the page: on a button of the bar or the panel the keys are the button's, and
+    // with a caret in the page they are the caret's
     stepChapter(event.key === 'ArrowLeft' ? -1 : 1);
   }
 }

@@ -9,6 +9,7 @@ import { verseNode } from './verses.js';
 import { closeTools, openTools, toolsOpenOn } from './verse-tools.js';
 import { chooseByKey, isChoosingIn, stopChoosing } from './word-choice.js';
 import { openNote } from './note-popup.js';
+import { caretTo } from './caret-browsing.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -100,7 +101,11 @@ export function takeVersePresses() {
     if (verse && (getSelection().isCollapsed || event.shiftKey)) pick(verse, event);
   });
   // Only a focus the keys moved: a click must not scroll the page under the pointer.
-  page.addEventListener('focusin', (event) => { if (event.target !== page && event.target.matches(':focus-visible')) keepClear(event.target); });
+  page.addEventListener('focusin', (event) => {
+    if (event.target === page || !event.target.matches(':focus-visible')) return;
+    keepClear(event.target);
+    if (event.target.matches('.v')) caretTo(event.target);
+  });
   page.addEventListener('focusout', (event) => { if (isChoosingIn(event.target)) stopChoosing(); });
   page.addEventListener('keydown', (event) => {
     if (isChoosingIn(event.target)) {

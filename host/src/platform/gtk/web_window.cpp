@@ -135,7 +135,9 @@ WebKitWebView* WebWindow::build(bool automation) {
   g_signal_connect(view_, "run-file-chooser", G_CALLBACK(on_file_chooser), nullptr);
   // A page that loads again will never fetch the binary results of the page before it.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->host_.page_loading();
+                     auto* me = static_cast<WebWindow*>(self);
+                     if (event == WEBKIT_LOAD_STARTED) me->host_.page_loading();
+                     if (event == WEBKIT_LOAD_FINISHED) me->tell_caret_browsing();
                    }),
                    this);
 
@@ -159,19 +161,34 @@ WebKitWebView* WebWindow::build(bool automation) {
                    }),
                    this);
 
+  screen_reader_ = std::make_unique<ScreenReaderWatch>([this](bool running) { browse_with_caret(running); });
   load_page();
   gtk_window_present(window_);
   return view_;
 }
+
+// A screen reader reads the page on by the caret WebKit moves (Orca has no reading mode of
+// its own for WebKitGTK), so caret browsing is on while one runs and off otherwise. GTK's
+// cursor blinking would then abort GTK 4's WebKit (an assertion in GtkTextView), so it stops.
+// The page leaves the arrows to the caret meanwhile.
+void WebWindow::browse_with_caret(bool on) {
+  if (!view_ || on == caret_browsing_) return;
+  caret_browsing_ = on;
+  if (on) g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+  webkit_settings_set_enable_caret_browsing(webkit_web_view_get_settings(view_), on);
+  tell_caret_browsing();
+}
+
+void WebWindow::tell_caret_browsing() { emit("caret-browsing", caret_browsing_ ? R"({"on":true})" : R"({"on":false})"); }
 
 void WebWindow::load_page() {
   const std::string address = std::string(page_origin) + settings_.page;
   webkit_web_view_load_uri(view_, address.c_str());
 }
 
-// The window's own keys, taken before the page sees them: F7 would have WebKit turn on caret
-// browsing, where GTK's caret blinking aborts the program; and the zoom keys of any GTK
-// program with a web view.
+// The window's own keys, taken before the page sees them: F7 would have WebKit turn caret
+// browsing on or off behind the page's back (and GTK 4's WebKit abort as the cursor blinks);
+// it follows the screen reader instead. And the zoom keys of any GTK program with a web view.
 bool WebWindow::on_key(guint keyval, GdkModifierType modifiers) {
   if (keyval == GDK_KEY_F7) return true;
   if ((modifiers & (GDK_CONTROL_MASK | alt_mask)) != GDK_CONTROL_MASK) return false;

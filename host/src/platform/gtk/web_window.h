@@ -4,10 +4,12 @@
 
 #include "webkit_api.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "../platform.h"
+#include "screen_reader.h"
 #include "zoom.h"
 
 namespace velmora::platform::gtk {
@@ -31,6 +33,8 @@ class WebWindow final : public Window {
   WebKitWebView* build(bool automation);
   void load_page();
   bool on_key(guint keyval, GdkModifierType modifiers);
+  void browse_with_caret(bool on);
+  void tell_caret_browsing();
   void zoom(int steps);
   void call_page(const char* body, GVariant* arguments);
 
@@ -50,6 +54,8 @@ class WebWindow final : public Window {
   GtkWindow* window_ = nullptr;  // owned by the application; cleared when destroyed
   WebKitWebView* view_ = nullptr;
   ZoomKeeper zoom_;
+  std::unique_ptr<ScreenReaderWatch> screen_reader_;
+  bool caret_browsing_ = false;
   gint64 restarted_at_ = 0;  // when the page was last started again after its process ended
 };
 
