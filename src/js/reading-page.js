@@ -20,6 +20,9 @@ const darkScheme = matchMedia('(prefers-color-scheme: dark)');
 
 const headings = (verse) => (verse?.h ?? []).map((h) => (typeof h === 'string' ? el('h2', null, h) : el('h2', { class: 'psalm-title' }, h.d)));
 
+// Bibles whose notes are on their way: the chapter is drawn again once when they come.
+const notesComing = new Set();
+
 // The footnotes and cross references to draw with each verse of a Bible's chapter, by verse.
 // The KJV's come in a file of their own: its chapter is drawn without them first, and again
 // when they come.
@@ -28,12 +31,14 @@ function notesToShow(id, verses) {
   const { book, chapter } = settings.at;
   const found = library.extrasNow(id, book, chapter, 'f');
   if (!found) {
-    // Asked for once the chapter is on screen: the first paint waits for nothing more.
-    afterPaint().then(() => library.extras(id, book, chapter, 'f')).then(() => {
-      if (settings.at.book === book && settings.at.chapter === chapter && shownIds().includes(id)) {
-        drawKeepingTools(() => render({ keepScroll: true }));
-      }
-    }, () => {}); // without its notes the chapter still reads; the next chapter asks again
+    if (!notesComing.has(id)) {
+      notesComing.add(id);
+      // Asked for once the chapter is on screen: the first paint waits for nothing more.
+      afterPaint().then(() => library.extras(id, book, chapter, 'f')).then(() => {
+        if (shownIds().includes(id)) drawKeepingTools(() => render({ keepScroll: true }));
+      }, () => {}) // without its notes the chapter still reads; the next chapter asks again
+        .finally(() => notesComing.delete(id));
+    }
     return () => undefined;
   }
   const byVerse = new Map(verses.map((verse, i) => [verse, found[i]]));
@@ -110,7 +115,7 @@ function twoBibles(left, right, noted, near) {
     class: 'cell', ...library.look(id), 'data-version': library.get(id).short, role: 'group', 'aria-label': library.get(id).short,
   }, verse ? verseSpan(verse, id, noted, sides[id].notesOf(verse), sides[id].count) : absent(verses, id, n, i));
   const [from, to] = rowsFirst(keys, near);
-  restLeft = from > 0 || to < keys.length;
+  if (from > 0 || to < keys.length) restLeft = {};
   // The rows left for later still count their footnotes, so the numbers shown stay the same.
   for (const key of keys.slice(0, from)) {
     for (const [id, by] of [[settings.main, leftBy], [settings.second, rightBy]]) {
@@ -229,16 +234,15 @@ function holdPlace() {
   };
 }
 
-// What the page shows, and whether rows of it are left to draw (a token while they are).
+// What the page shows, and a token while rows of it are left to draw.
 let drawnKey = '';
-let restLeft = false;
-let restToken = null;
+let restLeft = null;
 
 // The rows left out are drawn after the first screen is painted, the place held as they come;
 // at once when the page is to be printed.
 function drawRest() {
-  if (!restToken) return;
-  restToken = null;
+  if (!restLeft) return;
+  restLeft = null;
   drawKeepingTools(() => render({ keepScroll: true }));
 }
 addEventListener('beforeprint', drawRest);
@@ -249,7 +253,7 @@ export function render({ show, keepScroll } = {}) {
   const name = bookName(book);
   const key = [settings.main, comparing() && settings.second, book, chapter].join(' ');
   const near = keepScroll || key === drawnKey ? null : show?.from;
-  restLeft = false;
+  restLeft = null;
   const restore = keepScroll ? holdPlace() : null;
   const left = library.chapter(settings.main, book, chapter);
   const right = comparing() ? library.chapter(settings.second, book, chapter) : [];
@@ -275,8 +279,8 @@ export function render({ show, keepScroll } = {}) {
     scripture,
     pager())), takeMarks);
   drawnKey = key;
-  const token = restToken = restLeft ? {} : null;
-  if (token) afterPaint().then(() => token === restToken && drawRest());
+  const token = restLeft;
+  if (token) afterPaint().then(() => token === restLeft && drawRest());
   paintWords(noted);
   if (restore) restore();
   else page.scrollTop = 0;
