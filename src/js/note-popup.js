@@ -43,18 +43,17 @@ export function closeNote({ refocus = true } = {}) {
   if (refocus && caller.isConnected) caller.focus({ preventScroll: true });
 }
 
-// Opens the note of `caller` (a `.note-call` in a verse); pressed again, it closes.
-export async function openNote(caller) {
+// Opens the note of `caller` (a `.note-call` in a verse, drawn from notes that had come);
+// pressed again, it closes.
+export function openNote(caller) {
   const again = shown?.caller === caller;
   closeNote({ refocus: again });
   if (again) return;
-  const verse = caller.closest('.v');
-  const { bible, verse: n } = verse.dataset;
+  const { bible, verse: n } = caller.closest('.v').dataset;
   const { book, chapter } = settings.at;
-  const notes = await library.extras(bible, book, chapter, 'f');
   const index = library.chapter(bible, book, chapter).findIndex((v) => v.n === n);
-  const note = notes[index]?.[Number(caller.dataset.note)];
-  if (!note || !caller.isConnected) return;
+  const note = library.extrasNow(bible, book, chapter, 'f')?.[index]?.[Number(caller.dataset.note)];
+  if (!note) return;
   const crossReference = note.k === 'x';
   const title = caller.getAttribute('aria-label');
   const text = crossReference && note.x?.length ? [] : runs(note.t);
