@@ -130,7 +130,7 @@ function choices() {
 // `focusHit` moves the focus to the first hit when there is one.
 export function openSearch({ start = true, focusHit = false } = {}) {
   // Seen here; heard once, when the first page of hits has come (see `announce`).
-  const status = el('p', { class: 'status' });
+  const status = el('p', { class: 'status', id: 'search-status' });
   const list = el('ul', { class: 'hits' });
   const more = button('cta-search-more', '', () => run(), { class: 'btn outlined wide', hidden: true });
   ui.showPanel('search', 'Search', choices(), status, list, more);
@@ -166,8 +166,16 @@ export function openSearch({ start = true, focusHit = false } = {}) {
     listed += rows.length;
     more.textContent = `Show more (${grouped.format(result.total - listed)} left)`;
     more.hidden = listed >= result.total;
-    if ((wasOnMore && more.hidden) || (focusHit && first)) rows[0]?.querySelector('button').focus();
-    if (first) announce(status.textContent); // after the hit the focus went to
+    const hit = rows[0]?.querySelector('button');
+    if (hit && focusHit && first) {
+      // The count is heard with the hit the focus goes to: a screen reader that reads no live
+      // region (Orca with WebKitGTK) still hears it, and it is heard once.
+      hit.setAttribute('aria-describedby', status.id);
+      hit.focus();
+    } else {
+      if (wasOnMore && more.hidden) hit?.focus();
+      if (first) announce(status.textContent);
+    }
   }
   run();
 }

@@ -9,7 +9,7 @@ import { verseNode } from './verses.js';
 import { closeTools, openTools, toolsOpenOn } from './verse-tools.js';
 import { chooseByKey, isChoosingIn, stopChoosing } from './word-choice.js';
 import { openNote } from './note-popup.js';
-import { caretTo } from './caret-browsing.js';
+import { caretVerse } from './caret-browsing.js';
 
 const page = $('page');
 const tools = $('tools');
@@ -104,7 +104,6 @@ export function takeVersePresses() {
   page.addEventListener('focusin', (event) => {
     if (event.target === page || !event.target.matches(':focus-visible')) return;
     keepClear(event.target);
-    if (event.target.matches('.v')) caretTo(event.target);
   });
   page.addEventListener('focusout', (event) => { if (isChoosingIn(event.target)) stopChoosing(); });
   page.addEventListener('keydown', (event) => {
@@ -114,10 +113,29 @@ export function takeVersePresses() {
       return;
     }
     if (!event.target.matches?.('.v') || (event.key !== 'Enter' && event.key !== ' ')) return;
-    workIn(event.target.dataset.bible);
     event.preventDefault();
-    pick(event.target);
-    if (!tools.hidden) tools.querySelector('button')?.focus();
+    pickByKey(event.target);
   });
+  // Enter where the window's caret is opens the tools on its verse, or on the words chosen
+  // with Shift and the arrows, as a drag would.
+  document.addEventListener('keydown', (event) => {
+    const verse = (event.key === 'Enter' || event.key === ' ') && !event.ctrlKey && !event.altKey && caretVerse();
+    if (!verse) return;
+    event.preventDefault();
+    const words = chosenWords(page, verse.dataset.bible);
+    if (!words) {
+      pickByKey(verse);
+      return;
+    }
+    workIn(verse.dataset.bible);
+    getSelection().collapseToEnd();
+    openTools(words, 'cta-verse-note');
+  });
+}
+
+function pickByKey(verse) {
+  workIn(verse.dataset.bible);
+  pick(verse);
+  if (!tools.hidden) tools.querySelector('button')?.focus();
 }
 

@@ -107,12 +107,13 @@ export function verseSpan(verse, bible, noted, notes, count = { footnotes: 0 }) 
   const lines = words(verse.t, noteCallers(notes, count));
   const content = lines.length > 1 ? lines.map((line, i) => el('span', { class: 'line' }, i === 0 && lead, line)) : [lead, lines[0]];
   // One Tab stop that a screen reader reads as the text it is, number and words; the note
-  // callers inside it are buttons of their own.
+  // callers inside it are buttons of their own. An article, since Orca reads a focused
+  // paragraph or section of WebKitGTK's as nothing at all.
   const about = verseAbout(verse, bible, { colored, flagged, noted: written });
   const span = el('span', {
     class: 'v', 'data-verse': verse.n, 'data-bible': bible,
     'data-color': colored?.color, style: colored && `--mark: ${paintOf(colored.color)}`,
-    tabindex: '0', 'aria-description': about,
+    tabindex: '0', 'aria-description': about, role: 'article', 'aria-roledescription': 'verse',
   }, content);
   aboutVerses.set(span, about);
   return span;

@@ -4,6 +4,7 @@
 // each move is spoken: the word at the caret, or the words chosen.
 import { $, say, announce } from './dom.js';
 import { WORD, chosenWords, letters, pointAt } from './selection.js';
+import { caretBrowsing } from './caret-browsing.js';
 
 const page = $('page');
 
@@ -65,10 +66,15 @@ export function stopChoosing() {
 }
 
 // Puts the caret at the start of `verse`, whose letters (`lettersOf`) are `text`, not none.
+// With the window's own caret (a screen reader running) the caret and the choice are that
+// caret and its selection, which the screen reader reads as they move; Enter takes them.
 export function startChoosing(verse, text) {
-  choosing = { verse, text, anchor: 0, focus: 0 };
   verse.focus();
-  showChoice();
+  if (caretBrowsing()) getSelection().collapse(verse, 0);
+  else {
+    choosing = { verse, text, anchor: 0, focus: 0 };
+    showChoice();
+  }
   say('Move with the arrow keys, choose with Shift and the arrows, then press Enter.');
 }
 

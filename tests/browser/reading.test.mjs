@@ -166,7 +166,7 @@ test('a verse is heard as it is shown, then its place, its Bible side by side an
     const spoken = isVerse ? await page.$eval(selector, (verse) => verse.textContent.slice(verse.querySelector('.num').textContent.length)) : label;
     const said = spoken.replace(/\u00a0/g, ' '); // the number's space does not break the line
     assert.deepEqual([role, name.endsWith(' ') ? said.slice(0, name.length) : said, about],
-      [isVerse ? 'generic' : 'button', name, description], selector);
+      [isVerse ? 'article' : 'button', name, description], selector);
   }
   // A highlight changes the verse in place (so only it is painted again), and what is heard follows.
   await page.evaluate(() => { globalThis.shownVerse = document.querySelector('#page .v[data-verse="3"][data-bible="kjv"]'); });

@@ -156,9 +156,12 @@ test('a search says its count once, and a hit opened puts the focus on its verse
   await reader.script("document.getElementById('query').value = 'Mulungu';");
   heard.splice(0);
   await focusThen('#query', 'Return');
-  const events = await hear(focusOn('push button', /./), 'the first hit');
+  const events = [...await hear(focusOn('push button', /./), 'the first hit')];
   await sleep(1000);
-  const counts = [...spoken(events), ...spoken(heard.splice(0))].filter((text) => / verses? in \d+ books?$/.test(text));
+  events.push(...heard.splice(0));
+  // in a live region, or with the hit the focus went to
+  const counts = [...spoken(events), ...events.filter((event) => event.event === 'focus').map((event) => event.description)]
+    .filter((text) => / verses? in \d+ books?$/.test(text));
   assert.equal(counts.length, 1, `the count, once: ${counts}`);
   assert.equal(counts[0], await shown('#panel .status'));
   reader.press('Return');

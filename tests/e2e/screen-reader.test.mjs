@@ -62,3 +62,44 @@ test('without a screen reader the arrows step chapters; with one the caret reads
   await reader.waitFor(`${caretScript} return caret !== null && caret !== ${JSON.stringify(before)};`, 'the caret on the next line');
   assert.equal(await place(), chapter, 'the arrows moved the caret, not the chapter');
 });
+
+test('Enter opens the tools on the verse the caret read into, and on the words chosen by the caret', async () => {
+  await keysToVerse();
+  const first = (await caret()).verse;
+  for (let presses = 0; presses < 8 && (await caret())?.verse === first; presses += 1) {
+    reader.press('Down');
+    await sleep(200);
+  }
+  const read = (await caret())?.verse;
+  assert.ok(read && read !== first, 'the caret read on into another verse');
+  reader.press('Return');
+  await reader.waitFor(`return document.querySelector('.v.is-open')?.dataset.verse === '${read}'`, `the tools open on verse ${read}`);
+  await reader.waitFor("return document.getElementById('tools').contains(document.activeElement)", 'the focus in the tools');
+
+  await reader.script("document.getElementById('cta-verse-words').focus();");
+  reader.press('Return');
+  await reader.waitFor(`${caretScript} return JSON.parse(caret)?.verse === '${read}' && JSON.parse(caret).offset === 0;`, 'the caret at the start of the verse');
+  reader.press('ctrl+Right', 'shift+ctrl+Right');
+  await reader.waitFor('return /^\\s*\\S+$/.test(getSelection().toString())', 'a word chosen');
+  const chosen = (await reader.script('return getSelection().toString()')).trim();
+  reader.press('Return');
+  await reader.waitFor("return document.activeElement.id === 'cta-verse-note'", 'the tools of the words');
+  const quote = await reader.script("return document.getElementById('tools-words')?.textContent");
+  assert.ok(quote?.length > 7 && chosen.startsWith(quote.slice(5, -1)), `the tools act on “${chosen}”: ${quote}`);
+  reader.press('Escape');
+});
+
+test('a verse the focus is put on keeps it as the caret goes there: its tools are the next Tab stop', async () => {
+  await reader.script("document.getElementById('query').value = 'Mulungu';");
+  await reader.script("document.getElementById('query').focus();");
+  reader.press('Return');
+  await reader.waitFor("return document.activeElement.matches('.hit')", 'the first hit');
+  reader.press('Return');
+  await reader.waitFor("return document.activeElement.matches('#page .v.is-open')", 'the focus on the opened verse');
+  await sleep(300);
+  assert.ok(await reader.script("return document.activeElement.matches('#page .v.is-open')"), 'the focus stays on the verse');
+  assert.ok((await caret())?.verse, 'the caret in the verse');
+  reader.press('Tab');
+  await reader.waitFor("return document.getElementById('tools').contains(document.activeElement)", 'the tools one Tab away');
+  reader.press('Escape');
+});
