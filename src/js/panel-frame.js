@@ -27,7 +27,7 @@ export function showPanel(view, title, ...content) {
   $('panel').classList.add('is-open');
   $('panel').inert = false;
   for (const [name, id] of Object.entries(PANEL_BUTTONS)) $(id).setAttribute('aria-expanded', String(name === view));
-  if (hadFocus && !$('panel').contains(document.activeElement)) focusSoon('panel-title');
+  if (hadFocus && !$('panel').contains(document.activeElement)) focusSoon('panel');
 }
 
 // Registers how the view just shown builds itself again when what it shows changes; a view
@@ -63,7 +63,7 @@ export function togglePanel(view, openView) {
   }
   const from = document.activeElement;
   openView();
-  if (!$('panel').contains(document.activeElement)) focusSoon('panel-title', from.closest('header.bar'));
+  if (!$('panel').contains(document.activeElement)) focusSoon('panel', from.closest('header.bar'));
 }
 
 // The first verse the reader sees, where reading goes on; the page itself where none shows.
@@ -76,7 +76,7 @@ function verseInView() {
 // verse in view, which a screen reader reads in its chapter's named region.
 export function nextRegion(by) {
   const regions = [[document.querySelector('header.bar'), $('cta-bar-place')], [page, verseInView()]];
-  if (panelView) regions.push([$('panel'), $('panel-title')]);
+  if (panelView) regions.push([$('panel'), $('panel')]);
   const here = regions.findIndex(([region]) => region.contains(document.activeElement));
   regions[(here + by + regions.length) % regions.length][1].focus();
 }

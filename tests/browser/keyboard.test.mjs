@@ -27,7 +27,7 @@ test('a panel takes the focus, comes first after the bar, F6 moves between the r
   await page.focus('#cta-bar-notes');
   await page.keyboard.press('Enter');
   // once the panel is drawn, so a screen reader hears it open first
-  await page.waitForFunction(() => document.activeElement.id === 'panel-title');
+  await page.waitForFunction(() => document.activeElement.id === 'panel');
   await page.focus('#cta-bar-settings');
   await page.keyboard.press('Tab');
   assert.equal(await focused(page), 'cta-panel-close');
@@ -37,9 +37,9 @@ test('a panel takes the focus, comes first after the bar, F6 moves between the r
     regions.push(await page.evaluate(() => document.activeElement.id || `verse ${document.activeElement.dataset.verse}`));
   }
   // on the page, the verse where reading goes on
-  assert.deepEqual(regions, ['cta-bar-place', 'verse 1', 'panel-title', 'cta-bar-place']);
+  assert.deepEqual(regions, ['cta-bar-place', 'verse 1', 'panel', 'cta-bar-place']);
   await page.keyboard.press('Shift+F6');
-  assert.equal(await focused(page), 'panel-title');
+  assert.equal(await focused(page), 'panel');
   await page.evaluate(() => document.querySelector('#page .v[data-verse="20"]').scrollIntoView({ block: 'start' }));
   await page.keyboard.press('F6');
   await page.keyboard.press('F6');

@@ -124,21 +124,19 @@ test('F6 to the page reads the verse in view in the region named by its chapter,
   }
 });
 
-test('a panel opened says its heading in its named landmark; F6 comes back to it', async () => {
+test('a panel opened takes the focus on its landmark, named by its heading; F6 comes back to it', async () => {
   for (const [button, title] of [['#cta-bar-settings', 'Settings'], ['#cta-bar-notes', 'My notes'], ['#cta-bar-studies', 'Bible studies']]) {
     heard.splice(0);
     await focusThen(button, 'Return');
-    const events = await hear(focusOn('heading', title), `the heading “${title}”`);
-    const landmarks = (await accessibleTree()).filter((node) => node.role === 'landmark').map((node) => node.name);
-    assert.ok(landmarks.includes(title), `the landmark “${title}” among ${landmarks}`);
-    assert.equal(await reader.script("return getComputedStyle(document.activeElement).outlineStyle;"), 'solid', 'the heading shows its focus');
+    await hear(focusOn('landmark', title), `the landmark “${title}”`);
+    assert.equal(await reader.script("return getComputedStyle(document.activeElement).outlineStyle;"), 'solid', 'the panel shows its focus');
   }
   heard.splice(0);
   await focusThen('#cta-bar-place', 'F6', 'F6');
-  await hear(focusOn('heading', 'Bible studies'), 'F6 into the open panel');
+  await hear(focusOn('landmark', 'Bible studies'), 'F6 into the open panel');
 });
 
-test('a study opened from the list, and its first step, take the focus on their headings', async () => {
+test('a study opened from the list takes the focus on its panel, and its first step on the step\'s heading', async () => {
   const id = await reader.inPage(`const { studies } = await import('/js/store.js');
     return studies.save({ title: 'Ruth', by: '', about: '', steps: [{ title: 'Naomi', passages: [], text: '', question: '' }] }).id;`);
   await reader.script(`document.getElementById('cta-panel-close').click();
@@ -146,7 +144,7 @@ test('a study opened from the list, and its first step, take the focus on their 
   await reader.waitFor(`return document.getElementById('cta-studies-study-${id}') !== null`, 'the study in the list');
   heard.splice(0);
   await focusThen(`#cta-studies-study-${id}`, 'Return');
-  await hear(focusOn('heading', 'Bible study'), 'the study cover');
+  await hear(focusOn('landmark', 'Bible study'), 'the study cover');
   await focusThen('#cta-study-start', 'Return');
   await hear(focusOn('heading', 'Naomi'), 'the first step');
   reader.press('Escape');

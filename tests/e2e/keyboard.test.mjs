@@ -15,7 +15,7 @@ const focusIs = (id) => reader.waitFor(`return document.activeElement.id === "${
 test('a panel opened by keys takes the focus, comes first after the bar, F6 moves between the regions and Escape gives the focus back', async () => {
   await reader.script('document.getElementById("cta-bar-notes").focus()');
   press('Return');
-  await focusIs('panel-title');
+  await focusIs('panel');
   await reader.script('document.getElementById("cta-bar-settings").focus()');
   press('Tab');
   await focusIs('cta-panel-close');
@@ -24,7 +24,7 @@ test('a panel opened by keys takes the focus, comes first after the bar, F6 move
   press('F6');
   await reader.waitFor('return document.activeElement.matches("#page .v[data-verse=\'1\']")', 'the focus on the first verse');
   press('F6');
-  await focusIs('panel-title');
+  await focusIs('panel');
   press('Escape');
   await focusIs('cta-bar-notes');
   assert.equal(await reader.script('return document.getElementById("panel").inert'), true);
