@@ -3,7 +3,7 @@
 // verse's notes and numbers.
 import { BOOK_CODES } from './books.js';
 import { findReference } from './search.js';
-import { attributes, noBreakSpaces, tidy } from './usfm-markup.js';
+import { attributes, isSpace, noBreakSpaces, tidy } from './usfm-markup.js';
 
 // They travel through the conversion as anchors, a kind and an index into the book's list of
 // what they stand for, written in noncharacters, which no text holds: every step that spaces
@@ -20,9 +20,13 @@ export const noteAnchors = /\uFDD0[\uFDD4-\uFDEF]{4}/g;
 export const unanchored = (text) => text.replace(anyAnchor, '');
 export const onlyAnchors = (text) => text.match(anchorRun)?.join('') ?? '';
 
+// Every word of a book with numbers takes an index, so each index's digits are made once.
+const allDigits = [];
 export function digitsOf(index) {
+  if (allDigits[index] !== undefined) return allDigits[index];
   let digits = '';
   for (let i = 0, rest = index; i < 4; i += 1, rest = Math.floor(rest / BASE)) digits = String.fromCharCode(DIGIT + (rest % BASE)) + digits;
+  allDigits[index] = digits;
   return digits;
 }
 // A book with more than BASE ** 4 of them keeps the first ones.
@@ -34,12 +38,12 @@ export function anchor(kind, extras, value) {
 export const hasWords = (text) => /[^\s\uFDD0-\uFDEF]/.test(text);
 export const isAnchor = (code) => code >= 0xFDD0 && code <= 0xFDEF;
 
-// "strong:H07225 G0026" as ["H7225", "G26"]; whatever is no Strong's number goes. The same
-// few thousand texts come again and again.
+// "strong:H07225 G0026" as "H7225 G26"; whatever is no Strong's number goes. The same few
+// thousand texts come again and again.
 const knownNumbers = new Map();
 export function strongNumbers(text) {
   const known = knownNumbers.get(text);
-  if (known) return known;
+  if (known !== undefined) return known;
   if (knownNumbers.size > 50000) knownNumbers.clear();
   const numbers = [];
   for (const part of text.split(/[\s,;]+/)) {
@@ -47,8 +51,9 @@ export function strongNumbers(text) {
     const number = /^([HG])0*(\d+)[a-z]?$/i.exec(part.replace(/^.*:/, ''));
     if (number && Number(number[2]) > 0) numbers.push(number[1].toUpperCase() + number[2]);
   }
-  knownNumbers.set(text, numbers);
-  return numbers;
+  const joined = numbers.join(' ');
+  knownNumbers.set(text, joined);
+  return joined;
 }
 
 // English book names and the short forms notes use, for the places of cross references.
@@ -178,13 +183,13 @@ export function settle(verse, extras) {
   for (const [from, to, list] of spans.sort((a, b) => a[0] - b[0] || a[3] - b[3])) {
     let start = from;
     let end = to;
-    while (start < end && /\s/.test(text[start])) start += 1;
-    while (end > start && /\s/.test(text[end - 1])) end -= 1;
-    if (start === end || !list.length) continue;
-    const key = `${start} ${end}`;
-    if (bySpan.has(key)) bySpan.get(key)[2] += ` ${list.join(' ')}`;
+    while (start < end && isSpace(text.charCodeAt(start))) start += 1;
+    while (end > start && isSpace(text.charCodeAt(end - 1))) end -= 1;
+    if (start === end || !list) continue;
+    const key = start * (text.length + 1) + end;
+    if (bySpan.has(key)) bySpan.get(key)[2] += ` ${list}`;
     else {
-      const entry = [start, end, list.join(' ')];
+      const entry = [start, end, list];
       bySpan.set(key, entry);
       numbers.push(entry);
     }
