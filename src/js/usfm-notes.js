@@ -158,27 +158,26 @@ export function settle(verse, extras) {
     if (t.includes(WORD_END)) verse.t = unanchored(t);
     return;
   }
-  // Every anchor is its kind and four digits: where one stands in the text without them is
-  // where it stands less the anchors before it.
-  let skipped = 0;
+  let text = '';
+  let done = 0;
   const notes = [];
   const open = new Map();
   const spans = [];
   for (let i = 0; i < t.length; i += 1) {
     const kind = t.charCodeAt(i);
     if (!isAnchor(kind)) continue;
+    text += t.slice(done, i);
+    done = i + 5;
     let index = 0;
-    for (let d = i + 1; d < i + 5; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
-    const at = i - skipped;
-    skipped += 5;
-    i += 4;
+    for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
+    i = done - 1;
     if (kind === NOTE_CODE) {
       const { k, ...rest } = extras[index];
-      notes.push({ k, at, ...rest });
-    } else if (kind === WORD_CODE) open.set(index, at);
-    else if (open.has(index)) spans.push([open.get(index), at, extras[index], index]);
+      notes.push({ k, at: text.length, ...rest });
+    } else if (kind === WORD_CODE) open.set(index, text.length);
+    else if (open.has(index)) spans.push([open.get(index), text.length, extras[index], index]);
   }
-  const text = unanchored(t);
+  text += t.slice(done);
   verse.t = text;
   if (notes.length) verse.f = notes;
   const numbers = [];
