@@ -2,7 +2,7 @@
 // Node (the build tools use it).
 import { BOOK_CODES, bookCode } from './books.js';
 import { attributes, isSpace, noBreakSpaces, styles, tidy } from './usfm-markup.js';
-import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settle, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
+import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settler, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
 
 // Spans cut out with all their content, and added words, each up to the nearest closing marker.
 const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
@@ -380,10 +380,11 @@ export function parseBook(source, fileName) {
 function convertBook(source, code) {
   const extras = [];
   const chapters = walk(strip(source, extras));
+  const settle = settler(extras);
   for (const chapter of chapters) {
     for (const verse of chapter ?? []) {
       verse.t = finish(verse.t);
-      settle(verse, extras);
+      settle(verse);
     }
   }
   return { code, name: bookName(source, code), chapters };
