@@ -177,10 +177,21 @@ function replaceWords(text, word) {
 }
 
 const strongAttribute = /strong="([^"]*)"/;
+// The numbers of a word's attributes; the same few thousand come again and again.
+const knownAttributes = new Map();
+function attributeNumbers(bar) {
+  let numbers = knownAttributes.get(bar);
+  if (numbers !== undefined) return numbers;
+  if (knownAttributes.size > 50000) knownAttributes.clear();
+  numbers = strongNumbers(strongAttribute.exec(bar)?.[1] ?? '');
+  knownAttributes.set(bar, numbers);
+  return numbers;
+}
+
 // A \w word with its numbers between anchors; one without keeps only its word.
 function numberedWords(extras) {
   return (words, bar) => {
-    const numbers = strongNumbers(strongAttribute.exec(bar)?.[1] ?? '');
+    const numbers = attributeNumbers(bar);
     if (!numbers.length) return words;
     const index = extras.length;
     return anchor(WORD, extras, numbers) + words + (index < mostAnchors ? WORD_END + digitsOf(index) : '');
