@@ -123,17 +123,22 @@ function milestoneAnchors(extras) {
   };
 }
 
+// A replace that only a text holding `needle` needs: looking for a string is quicker than
+// running the expression over the whole book.
+const replaceIf = (text, needle, pattern, by) => (text.includes(needle) ? text.replace(pattern, by) : text);
+
 function strip(source, extras) {
   // a book without aligned numbers or numbered words takes the quick way past them
   const milestone = source.includes('x-strong=') ? milestoneAnchors(extras) : '';
   const words = source.includes('strong=') ? numberedWords(extras) : (word) => word;
-  const marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
-    .replace(/¶\s?/g, '').replace(milestones, milestone).replace(openMilestones, milestone);
+  let marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '');
+  marked = replaceIf(marked, '\\t', cellRanges, '$1').replace(bareMarkers, '$& ');
+  marked = replaceIf(replaceIf(marked, '¶', /¶\s?/g, ''), '\\*', milestones, milestone);
+  marked = replaceIf(marked, '-', openMilestones, milestone);
   const note = (content, name) => (keptNotes.test(name) ? anchor(NOTE, extras, parseNote(name, content)) : '');
-  const spanned = replaceSpans(replaceSpans(marked, sidebars, () => '', chapterOrVerse), removedSpans, note, structural);
-  const text = replaceWords(spanned, words)
-    .replace(attributes, '')
-    .replace(strayAsterisks, '$1');
+  const unsided = marked.includes('\\esb') ? replaceSpans(marked, sidebars, () => '', chapterOrVerse) : marked;
+  const spanned = replaceSpans(unsided, removedSpans, note, structural);
+  const text = replaceIf(replaceWords(spanned, words), '|', attributes, '').replace(strayAsterisks, '$1');
   return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, addedWords, structural))
     .replaceAll(addedMark, '*'));
 }
