@@ -123,18 +123,18 @@ function milestoneAnchors(extras) {
   };
 }
 
-// A replace that only a text holding `needle` needs: looking for a string is quicker than
+// A replace that only a text holding one of `needles` needs: looking for a string is quicker than
 // running the expression over the whole book.
-const replaceIf = (text, needle, pattern, by) => (text.includes(needle) ? text.replace(pattern, by) : text);
+const replaceIf = (text, needles, pattern, by) => ([needles].flat().some((needle) => text.includes(needle)) ? text.replace(pattern, by) : text);
 
 function strip(source, extras) {
   // a book without aligned numbers or numbered words takes the quick way past them
   const milestone = source.includes('x-strong=') ? milestoneAnchors(extras) : '';
   const words = source.includes('strong=') ? numberedWords(extras) : (word) => word;
   let marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '');
-  marked = replaceIf(marked, '\\t', cellRanges, '$1').replace(bareMarkers, '$& ');
+  marked = replaceIf(marked, ['\\tc', '\\th'], cellRanges, '$1').replace(bareMarkers, '$& ');
   marked = replaceIf(replaceIf(marked, '¶', /¶\s?/g, ''), '\\*', milestones, milestone);
-  marked = replaceIf(marked, '-', openMilestones, milestone);
+  marked = replaceIf(marked, ['-s', '-e'], openMilestones, milestone);
   const note = (content, name) => (keptNotes.test(name) ? anchor(NOTE, extras, parseNote(name, content)) : '');
   const unsided = marked.includes('\\esb') ? replaceSpans(marked, sidebars, () => '', chapterOrVerse) : marked;
   const spanned = replaceSpans(unsided, removedSpans, note, structural);
@@ -182,21 +182,10 @@ function replaceWords(text, word) {
 }
 
 const strongAttribute = /strong="([^"]*)"/;
-// The numbers of a word's attributes; the same few thousand come again and again.
-const knownAttributes = new Map();
-function attributeNumbers(bar) {
-  let numbers = knownAttributes.get(bar);
-  if (numbers !== undefined) return numbers;
-  if (knownAttributes.size > 50000) knownAttributes.clear();
-  numbers = strongNumbers(strongAttribute.exec(bar)?.[1] ?? '');
-  knownAttributes.set(bar, numbers);
-  return numbers;
-}
-
 // A \w word with its numbers between anchors; one without keeps only its word.
 function numberedWords(extras) {
   return (words, bar) => {
-    const numbers = attributeNumbers(bar);
+    const numbers = strongNumbers(strongAttribute.exec(bar)?.[1] ?? '');
     if (!numbers.length) return words;
     const index = extras.length;
     return anchor(WORD, extras, numbers) + words + (index < mostAnchors ? WORD_END + digitsOf(index) : '');
