@@ -3,7 +3,7 @@
 // verse's notes and numbers.
 import { BOOK_CODES } from './books.js';
 import { findReference } from './search.js';
-import { attributes, noBreakSpaces, tidy } from './usfm-markup.js';
+import { attributes, isSpace, noBreakSpaces, tidy } from './usfm-markup.js';
 
 // They travel through the conversion as anchors, a kind and an index into the book's list of
 // what they stand for, written in noncharacters, which no text holds: every step that spaces
@@ -11,6 +11,8 @@ import { attributes, noBreakSpaces, tidy } from './usfm-markup.js';
 export const NOTE = '\uFDD0';
 export const WORD = '\uFDD1';
 export const WORD_END = '\uFDD2';
+const NOTE_CODE = 0xFDD0;
+const WORD_CODE = 0xFDD1;
 const DIGIT = 0xFDD4;
 const BASE = 28;
 export const mostAnchors = BASE ** 4;
@@ -20,9 +22,13 @@ export const noteAnchors = /\uFDD0[\uFDD4-\uFDEF]{4}/g;
 export const unanchored = (text) => text.replace(anyAnchor, '');
 export const onlyAnchors = (text) => text.match(anchorRun)?.join('') ?? '';
 
+// Every word of a book with numbers takes an index, so each index's digits are made once.
+const allDigits = [];
 export function digitsOf(index) {
+  if (allDigits[index] !== undefined) return allDigits[index];
   let digits = '';
   for (let i = 0, rest = index; i < 4; i += 1, rest = Math.floor(rest / BASE)) digits = String.fromCharCode(DIGIT + (rest % BASE)) + digits;
+  allDigits[index] = digits;
   return digits;
 }
 // A book with more than BASE ** 4 of them keeps the first ones.
@@ -34,12 +40,12 @@ export function anchor(kind, extras, value) {
 export const hasWords = (text) => /[^\s\uFDD0-\uFDEF]/.test(text);
 export const isAnchor = (code) => code >= 0xFDD0 && code <= 0xFDEF;
 
-// "strong:H07225 G0026" as ["H7225", "G26"]; whatever is no Strong's number goes. The same
-// few thousand texts come again and again.
+// "strong:H07225 G0026" as "H7225 G26"; whatever is no Strong's number goes. The same few
+// thousand texts come again and again.
 const knownNumbers = new Map();
 export function strongNumbers(text) {
   const known = knownNumbers.get(text);
-  if (known) return known;
+  if (known !== undefined) return known;
   if (knownNumbers.size > 50000) knownNumbers.clear();
   const numbers = [];
   for (const part of text.split(/[\s,;]+/)) {
@@ -47,8 +53,9 @@ export function strongNumbers(text) {
     const number = /^([HG])0*(\d+)[a-z]?$/i.exec(part.replace(/^.*:/, ''));
     if (number && Number(number[2]) > 0) numbers.push(number[1].toUpperCase() + number[2]);
   }
-  knownNumbers.set(text, numbers);
-  return numbers;
+  const joined = numbers.join(' ');
+  knownNumbers.set(text, joined);
+  return joined;
 }
 
 // English book names and the short forms notes use, for the places of cross references.
@@ -144,50 +151,84 @@ export function parseNote(name, content) {
   return note;
 }
 
-// The anchors of a finished verse text: the text without them, its notes and its words' numbers.
-export function settle(verse, extras) {
-  const { t } = verse;
-  if (!t.includes(NOTE) && !t.includes(WORD)) {
-    if (t.includes(WORD_END)) verse.t = unanchored(t);
-    return;
-  }
-  let text = '';
-  let done = 0;
-  const notes = [];
-  const open = new Map();
+// The anchors of a book's finished verse texts: each verse's text without them, its notes and
+// its words' numbers. Where each word's span opened is kept by index for the whole book (with
+// the verse it opened in), not in a map per verse: a book has hundreds of thousands of them.
+export function settler(extras) {
+  const openAt = new Int32Array(extras.length);
+  const openIn = new Int32Array(extras.length);
+  let serial = 0;
+  // the spans of one verse, as [from, to, index] in flat runs
   const spans = [];
-  for (let i = 0; i < t.length; i += 1) {
-    if (!isAnchor(t.charCodeAt(i))) continue;
-    const kind = t[i];
-    text += t.slice(done, i);
-    done = i + 5;
-    let index = 0;
-    for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
-    i = done - 1;
-    if (kind === NOTE) {
-      const { k, ...rest } = extras[index];
-      notes.push({ k, at: text.length, ...rest });
-    } else if (kind === WORD) open.set(index, text.length);
-    else if (open.has(index)) spans.push([open.get(index), text.length, extras[index], index]);
-  }
-  text += t.slice(done);
-  verse.t = text;
-  if (notes.length) verse.f = notes;
+  return (verse) => {
+    const { t } = verse;
+    if (!t.includes(NOTE) && !t.includes(WORD)) {
+      if (t.includes(WORD_END)) verse.t = unanchored(t);
+      return;
+    }
+    serial += 1;
+    spans.length = 0;
+    let text = '';
+    let done = 0;
+    const notes = [];
+    for (let i = 0; i < t.length; i += 1) {
+      const kind = t.charCodeAt(i);
+      if (!isAnchor(kind)) continue;
+      text += t.slice(done, i);
+      done = i + 5;
+      let index = 0;
+      for (let d = i + 1; d < done; d += 1) index = index * BASE + t.charCodeAt(d) - DIGIT;
+      i = done - 1;
+      if (kind === NOTE_CODE) {
+        const { k, ...rest } = extras[index];
+        notes.push({ k, at: text.length, ...rest });
+      } else if (kind === WORD_CODE) {
+        openAt[index] = text.length;
+        openIn[index] = serial;
+      } else if (openIn[index] === serial) spans.push(openAt[index], text.length, index);
+    }
+    text += t.slice(done);
+    verse.t = text;
+    if (notes.length) verse.f = notes;
+    const numbers = wordNumbers(text, inOrder(spans), extras);
+    if (numbers.length) verse.s = numbers;
+  };
+}
+
+// Spans as [from, to, index] runs, ordered by where they open and then by index: closed in
+// order, as most are, they are in that order already.
+function inOrder(spans) {
+  let sorted = true;
+  for (let i = 3; i < spans.length && sorted; i += 3) sorted = spans[i - 3] < spans[i] || (spans[i - 3] === spans[i] && spans[i - 1] < spans[i + 2]);
+  if (sorted) return spans;
+  const list = [];
+  for (let i = 0; i < spans.length; i += 3) list.push(spans.slice(i, i + 3));
+  return list.sort((a, b) => a[0] - b[0] || a[2] - b[2]).flat();
+}
+
+// Each span's [start, end, numbers] without the white space at its ends; spans over the same
+// words share one entry. Entries come in the order of their starts, so an equal one is looked
+// up only once a start does not follow the one before.
+function wordNumbers(text, spans, extras) {
   const numbers = [];
-  const bySpan = new Map();
-  for (const [from, to, list] of spans.sort((a, b) => a[0] - b[0] || a[3] - b[3])) {
-    let start = from;
-    let end = to;
-    while (start < end && /\s/.test(text[start])) start += 1;
-    while (end > start && /\s/.test(text[end - 1])) end -= 1;
-    if (start === end || !list.length) continue;
-    const key = `${start} ${end}`;
-    if (bySpan.has(key)) bySpan.get(key)[2] += ` ${list.join(' ')}`;
+  let bySpan = null;
+  for (let i = 0; i < spans.length; i += 3) {
+    let start = spans[i];
+    let end = spans[i + 1];
+    const list = extras[spans[i + 2]];
+    while (start < end && isSpace(text.charCodeAt(start))) start += 1;
+    while (end > start && isSpace(text.charCodeAt(end - 1))) end -= 1;
+    if (start === end || !list) continue;
+    const last = numbers.at(-1);
+    if (!bySpan && last && start <= last[0]) bySpan = new Map(numbers.map((entry) => [entry[0] * (text.length + 1) + entry[1], entry]));
+    const key = start * (text.length + 1) + end;
+    const same = bySpan?.get(key);
+    if (same) same[2] += ` ${list}`;
     else {
-      const entry = [start, end, list.join(' ')];
-      bySpan.set(key, entry);
+      const entry = [start, end, list];
+      bySpan?.set(key, entry);
       numbers.push(entry);
     }
   }
-  if (numbers.length) verse.s = numbers;
+  return numbers;
 }

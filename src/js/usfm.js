@@ -1,8 +1,8 @@
 // USFM (one book per file) to the reader's Bible package. Runs unchanged in the page and in
 // Node (the build tools use it).
 import { BOOK_CODES, bookCode } from './books.js';
-import { attributes, noBreakSpaces, styles, tidy } from './usfm-markup.js';
-import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settle, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
+import { attributes, isSpace, noBreakSpaces, styles, tidy } from './usfm-markup.js';
+import { NOTE, WORD, WORD_END, anchor, unanchored, onlyAnchors, hasWords, isAnchor, noteAnchors, settler, parseNote, strongNumbers, mostAnchors, digitsOf, anyAnchor } from './usfm-notes.js';
 
 // Spans cut out with all their content, and added words, each up to the nearest closing marker.
 const removed = 'f|fe|ef|x|ex|fig|ca|va|vp|rq|cat';
@@ -30,7 +30,6 @@ const milestones = /\\\+?[a-z]+\d*(?:-[se](?![a-z0-9])[^\\]*|(?:\s*\|[^\\]*)?)\\
 const openMilestones = /\\\+?[a-z]+\d*-[se](?![a-z0-9])[ \t]*(?:\|(?:[ \t]*[\w-]+="[^"\\\n]*")+|\|[^\\\n]*)?/g;
 // A table cell spanning columns (tcr1-2) is a cell like the others.
 const cellRanges = /(\\t[ch][cr]?\d+)-\d+/g;
-const wordSpans = /\\\+?w\s([^|\\]*)(\|[^\\]*)?\\\+?w\*/g;
 const keptNotes = /^(?:f|fe|x)$/;
 // A bare \* that no milestone took goes whole, for the same reason, and so does every other
 // asterisk but a closing marker's, which the first group keeps. Matched from the front, not by
@@ -124,17 +123,22 @@ function milestoneAnchors(extras) {
   };
 }
 
+// A replace that only a text holding one of `needles` needs: looking for a string is quicker than
+// running the expression over the whole book.
+const replaceIf = (text, needles, pattern, by) => ([needles].flat().some((needle) => text.includes(needle)) ? text.replace(pattern, by) : text);
+
 function strip(source, extras) {
   // a book without aligned numbers or numbered words takes the quick way past them
   const milestone = source.includes('x-strong=') ? milestoneAnchors(extras) : '';
-  const words = source.includes('strong=') ? numberedWords(extras) : '$1';
-  const marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '').replace(cellRanges, '$1').replace(bareMarkers, '$& ')
-    .replace(/¶\s?/g, '').replace(milestones, milestone).replace(openMilestones, milestone);
+  const words = source.includes('strong=') ? numberedWords(extras) : (word) => word;
+  let marked = source.replace(/^\uFEFF/, '').replace(unshown, shown).replace(anyAnchor, '');
+  marked = replaceIf(marked, ['\\tc', '\\th'], cellRanges, '$1').replace(bareMarkers, '$& ');
+  marked = replaceIf(replaceIf(marked, '¶', /¶\s?/g, ''), '\\*', milestones, milestone);
+  marked = replaceIf(marked, ['-s', '-e'], openMilestones, milestone);
   const note = (content, name) => (keptNotes.test(name) ? anchor(NOTE, extras, parseNote(name, content)) : '');
-  const text = replaceSpans(replaceSpans(marked, sidebars, () => '', chapterOrVerse), removedSpans, note, structural)
-    .replace(wordSpans, words)
-    .replace(attributes, '')
-    .replace(strayAsterisks, '$1');
+  const unsided = marked.includes('\\esb') ? replaceSpans(marked, sidebars, () => '', chapterOrVerse) : marked;
+  const spanned = replaceSpans(unsided, removedSpans, note, structural);
+  const text = replaceIf(replaceWords(spanned, words), '|', attributes, '').replace(strayAsterisks, '$1');
   return noBreakSpaces(removeStyles(replaceSpans(text, addedSpans, addedWords, structural))
     .replaceAll(addedMark, '*'));
 }
@@ -146,10 +150,42 @@ function addedWords(words) {
   return `${addedMark}${end}${addedMark}${words.slice(end.length)}`;
 }
 
+const BACKSLASH = 0x5C;
+const PLUS = 0x2B;
+const BAR = 0x7C;
+// Where the marker \w (or \+w) that starts at `at` ends, or -1 when none does.
+function wordMarkerEnd(text, at) {
+  let i = at + 1;
+  if (text.charCodeAt(i) === PLUS) i += 1;
+  return text[i] === 'w' ? i + 1 : -1;
+}
+
+// Each word span (\w words|attributes\w*) as `word(words, attributes)` makes it. A scan from
+// backslash to backslash: the whole book's words at a time, without a match object for each.
+function replaceWords(text, word) {
+  let result = '';
+  let done = 0;
+  for (let at = text.indexOf('\\'); at >= 0; at = text.indexOf('\\', at + 1)) {
+    const opened = wordMarkerEnd(text, at);
+    if (opened < 0 || !isSpace(text.charCodeAt(opened))) continue;
+    let i = opened + 1;
+    while (i < text.length && text.charCodeAt(i) !== BAR && text.charCodeAt(i) !== BACKSLASH) i += 1;
+    const wordsEnd = i;
+    while (i < text.length && text.charCodeAt(i) !== BACKSLASH) i += 1;
+    const closed = i < text.length ? wordMarkerEnd(text, i) : -1;
+    if (closed < 0 || text[closed] !== '*') continue;
+    result += text.slice(done, at) + word(text.slice(opened + 1, wordsEnd), text.slice(wordsEnd, i));
+    done = closed + 1;
+    at = closed;
+  }
+  return done ? result + text.slice(done) : text;
+}
+
+const strongAttribute = /strong="([^"]*)"/;
 // A \w word with its numbers between anchors; one without keeps only its word.
 function numberedWords(extras) {
-  return (all, words, bar = '') => {
-    const numbers = strongNumbers(/strong="([^"]*)"/.exec(bar)?.[1] ?? '');
+  return (words, bar) => {
+    const numbers = strongNumbers(strongAttribute.exec(bar)?.[1] ?? '');
     if (!numbers.length) return words;
     const index = extras.length;
     return anchor(WORD, extras, numbers) + words + (index < mostAnchors ? WORD_END + digitsOf(index) : '');
@@ -349,10 +385,11 @@ export function parseBook(source, fileName) {
 function convertBook(source, code) {
   const extras = [];
   const chapters = walk(strip(source, extras));
+  const settle = settler(extras);
   for (const chapter of chapters) {
     for (const verse of chapter ?? []) {
       verse.t = finish(verse.t);
-      settle(verse, extras);
+      settle(verse);
     }
   }
   return { code, name: bookName(source, code), chapters };

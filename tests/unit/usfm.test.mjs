@@ -149,6 +149,12 @@ test('notes and Strong\'s numbers are kept where they stood', () => {
       '\\v 1 \\zaln-s |x-strong="b:H7225"\\*\\zaln-s |x-strong="H0853"\\*\\w In|x-occurrence="1"\\w* \\w beginning\\w*' +
       '\\zaln-e\\*\\zaln-e\\* \\zaln-s |x-strong="G0026"\\*\\add love\\add*\\zaln-e\\* \\zaln-s |x-strong="x"\\*\\w no\\w*\\zaln-e\\*',
       [{ n: '1', t: 'In beginning *love* no', s: [[0, 12, 'H7225 H853'], [13, 19, 'G26']] }]],
+    ['a word marker never closed is passed over for the next word that is',
+      '\\v 1 \\w a\\w b|strong="H2"\\w* c', [{ n: '1', t: 'ab c', s: [[1, 2, 'H2']] }]],
+    ['a word after a no-break space, closed as a nested one, beside a style of its own',
+      '\\v 1 \\wj x\\wj* \\w\u00A0y|strong="G3"\\+w* z', [{ n: '1', t: 'x y z', s: [[2, 3, 'G3']] }]],
+    ['words side by side with the same number each keep their own span',
+      '\\v 1 \\+w a|strong="H5"\\+w*\\w b|strong="H5"\\w*', [{ n: '1', t: 'ab', s: [[0, 1, 'H5'], [1, 2, 'H5']] }]],
   ];
   for (const [what, body, expected] of cases) {
     const found = verses(`\\c 1\n${body}`);
