@@ -1,7 +1,7 @@
 // The search worker's compact copy of a Bible: its verses' texts and numbers as UTF-8 bytes in
 // one buffer each, book and chapter in typed lists, so that it holds a few objects, not a few
 // per verse; and the compared texts of a form, made from such a copy.
-import { verses, comparedForm, asciiOnly } from './search.js';
+import { verses, comparedForm, asciiOnly, search, inArea } from './search.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -59,4 +59,25 @@ export function foldedTexts(text, request) {
   const form = comparedForm(request);
   const texts = Array.from(text.ends, (_, i) => form(unpacked(text, i)));
   return { texts: pack(texts), plain: Uint8Array.from(texts, (compared) => (asciiOnly(compared) ? 1 : 0)) };
+}
+
+// A request over copies, those of its area in turn, with each copy's compared texts in the
+// request's form (`compared[k]` for `copies[k]`: the texts, and 1 for each that is ASCII only).
+export function searchCopies(copies, compared, request, page, isNew) {
+  const whose = [];
+  const which = [];
+  const texts = [];
+  const plain = [];
+  copies.forEach((copy, k) => {
+    const wanted = copy.books.map(({ code }) => inArea(code, request.area, isNew));
+    for (let i = 0; i < copy.length; i += 1) {
+      if (!wanted[copy.book[i]]) continue;
+      whose.push(k);
+      which.push(i);
+      texts.push(compared[k].texts[i]);
+      plain.push(compared[k].plain[i] === 1);
+    }
+  });
+  const items = { length: texts.length, at: (n) => itemOf(copies[whose[n]], which[n]) };
+  return search(items, request, page, texts, plain);
 }

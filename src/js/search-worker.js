@@ -1,6 +1,6 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
 import { search, prepare, inArea, comparedForm, SearchProblem, typedNumber, searchNumber } from './search.js';
-import { itemOf, itemsOf, unpacked } from './search-copy.js';
+import { itemsOf, unpacked, searchCopies } from './search-copy.js';
 import { isNewTestament } from './books.js';
 
 // Per Bible id: its compact copy (search-copy.js), and per form its compared texts and
@@ -58,22 +58,7 @@ async function searchBibles(request, page, ids) {
   if (plan instanceof SearchProblem) throw plan;
   const held = ids.map((id) => copies.get(id)).filter(Boolean);
   const compared = await Promise.all(held.map((copy) => textsOf(copy, request)));
-  const whose = [];
-  const which = [];
-  const texts = [];
-  const plain = [];
-  held.forEach((copy, k) => {
-    const wanted = copy.books.map(({ code }) => inArea(code, request.area, isNewTestament));
-    for (let i = 0; i < copy.length; i += 1) {
-      if (!wanted[copy.book[i]]) continue;
-      whose.push(k);
-      which.push(i);
-      texts.push(compared[k].texts[i]);
-      plain.push(compared[k].plain[i] === 1);
-    }
-  });
-  const items = { length: texts.length, at: (n) => itemOf(held[whose[n]], which[n]) };
-  return search(items, request, page, texts, plain);
+  return searchCopies(held, compared, request, page, isNewTestament);
 }
 
 // Bibles whose file the page is still reading: the copy's promise is settled when it comes.
