@@ -6,25 +6,26 @@ import { verses, comparedForm, asciiOnly, search, inArea } from './search.js';
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// Strings as one buffer of UTF-8 and where each ends in it.
+// Strings as one buffer of UTF-8 and where each ends in it; encoded as one, since most verses
+// are ASCII only and measured by their length.
 export function pack(strings) {
-  let room = 0;
-  for (const string of strings) room += string.length * 3;
-  const bytes = new Uint8Array(room);
   const ends = new Uint32Array(strings.length);
   let at = 0;
   strings.forEach((string, i) => {
-    at += encoder.encodeInto(string, bytes.subarray(at)).written;
+    at += asciiOnly(string) ? string.length : encoder.encode(string).length;
     ends[i] = at;
   });
-  return { bytes: bytes.slice(0, at), ends };
+  return { bytes: encoder.encode(strings.join('')), ends };
 }
 
 export const unpacked = ({ bytes, ends }, i) => decoder.decode(bytes.subarray(i ? ends[i - 1] : 0, ends[i]));
+export const unpackedAll = (packed) => Array.from(packed.ends, (_, i) => unpacked(packed, i));
 
-// The copy of `bible`, every verse of it in order; its buffers are listed in `transfer`.
-export function compactCopy(bible) {
-  const items = [...verses([bible], 'all', () => false)];
+// Every verse item of `bible`, in order.
+export const versesOf = (bible) => [...verses([bible], 'all', () => false)];
+
+// The copy of `bible`, from its verse items; its buffers are listed in `transfer`.
+export function compactCopy(bible, items = versesOf(bible)) {
   const books = [];
   const bookOf = new Map();
   const book = new Uint16Array(items.length);
@@ -54,12 +55,39 @@ export function itemOf(copy, i) {
 // The copy's verses as `search` takes them.
 export const itemsOf = (copy) => ({ length: copy.length, at: (i) => itemOf(copy, i) });
 
-// The compared texts of a copy in the form of `request`, packed, and whether each is ASCII only.
-export function foldedTexts(text, request) {
+// The compared texts of `texts` in the form of `request`: all of them joined in one string,
+// where each ends in it, and 1 for each that is ASCII only. One string crosses to another
+// worker as one copy, and the texts cut from it share its characters (one byte each where all
+// of them fit in one).
+export function foldedTexts(texts, request) {
   const form = comparedForm(request);
-  const texts = Array.from(text.ends, (_, i) => form(unpacked(text, i)));
-  return { texts: pack(texts), plain: Uint8Array.from(texts, (compared) => (asciiOnly(compared) ? 1 : 0)) };
+  const folded = texts.map(form);
+  const ends = new Uint32Array(folded.length);
+  let at = 0;
+  folded.forEach((compared, i) => {
+    at += compared.length;
+    ends[i] = at;
+  });
+  return { joined: folded.join(''), ends, plain: Uint8Array.from(folded, (compared) => (asciiOnly(compared) ? 1 : 0)) };
 }
+
+// Compared texts of foldedTexts made in parts, in order, as one.
+export function joinedTexts(parts) {
+  const ends = new Uint32Array(parts.reduce((sum, part) => sum + part.ends.length, 0));
+  const plain = new Uint8Array(ends.length);
+  let at = 0;
+  let length = 0;
+  for (const part of parts) {
+    ends.set(part.ends.map((end) => end + length), at);
+    plain.set(part.plain, at);
+    at += part.ends.length;
+    length += part.joined.length;
+  }
+  return { joined: parts.map((part) => part.joined).join(''), ends, plain };
+}
+
+// The compared texts of foldedTexts as a list, one for each verse of the copy.
+export const cutTexts = ({ joined, ends }) => Array.from(ends, (end, i) => joined.slice(i ? ends[i - 1] : 0, end));
 
 // A request over copies, those of its area in turn, with each copy's compared texts in the
 // request's form (`compared[k]` for `copies[k]`: the texts, and 1 for each that is ASCII only).

@@ -1,8 +1,8 @@
 // Reads one Bible for the search worker, or makes one form's compared texts of its copy, and
 // is then ended: what reading leaves (the file's whole text, its parse, the folding's passing
 // strings) goes with this worker's heap, which the search worker's would keep.
-import { verses, numberIndex } from './search.js';
-import { compactCopy, transfer, foldedTexts } from './search-copy.js';
+import { numberIndex } from './search.js';
+import { versesOf, compactCopy, transfer, foldedTexts, unpackedAll } from './search-copy.js';
 
 async function fetched(name) {
   const response = await fetch(new URL(`../bibles/${name}.json`, import.meta.url));
@@ -28,7 +28,7 @@ function spansByItem(items, chapters) {
 // built-in one's numbers file, which a Bible without numbers does not have.
 async function numbersOf(id, file) {
   const bible = await bibleOf(id, file);
-  const items = [...verses([bible], 'all', () => false)];
+  const items = versesOf(bible);
   if (file) {
     const books = new Map();
     for (const book of bible.books) if (!books.has(book.code)) books.set(book.code, book.chapters.map((c) => (c ?? []).map((v) => v.s)));
@@ -38,18 +38,27 @@ async function numbersOf(id, file) {
   return numbers ? numberIndex(items, spansByItem(items, (code) => numbers.books[code])) : new Map();
 }
 
-self.onmessage = async ({ data: { id, file, numbers, text, request } }) => {
+const folding = (folded) => [folded.ends.buffer, folded.plain.buffer];
+
+// `numbers`: where the Bible's Strong's numbers stand; `request`: the compared texts in the
+// form of that request of a copy's packed texts (`text`) or of the Bible, of the kth of n
+// equal parts of its verses when `part` is [k, n]; otherwise the Bible's copy.
+self.onmessage = async ({ data: { id, file, numbers, text, request, part = [0, 1] } }) => {
   try {
-    if (text) {
-      const folded = foldedTexts(text, request);
-      postMessage({ folded }, [folded.texts.bytes.buffer, folded.texts.ends.buffer, folded.plain.buffer]);
-    } else if (numbers) {
+    if (numbers) {
       const index = await numbersOf(id, file);
       postMessage({ index }, [...index.values()].map((list) => list.buffer));
-    } else {
-      const copy = compactCopy(await bibleOf(id, file));
-      postMessage({ copy }, transfer(copy));
+      return;
     }
+    if (request) {
+      const texts = text ? unpackedAll(text) : versesOf(await bibleOf(id, file)).map((item) => item.text);
+      const [k, n] = part;
+      const folded = foldedTexts(texts.slice(Math.floor((texts.length * k) / n), Math.floor((texts.length * (k + 1)) / n)), request);
+      postMessage({ folded }, folding(folded));
+      return;
+    }
+    const copy = compactCopy(await bibleOf(id, file));
+    postMessage({ copy }, transfer(copy));
   } catch {
     postMessage({ failed: true });
   }

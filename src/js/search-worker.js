@@ -1,6 +1,6 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
 import { search, prepare, inArea, comparedForm, SearchProblem, typedNumber, searchNumber } from './search.js';
-import { itemsOf, unpacked, searchCopies } from './search-copy.js';
+import { itemsOf, cutTexts, joinedTexts, searchCopies } from './search-copy.js';
 import { isNewTestament } from './books.js';
 
 // Per Bible id: its compact copy (search-copy.js), and per form its compared texts and
@@ -14,30 +14,58 @@ const numbers = new Map();
 const files = new Map();
 
 // Reading and folding are each done in a worker of their own that is ended after, so the heap
-// they leave goes with it; one at a time, so that only one Bible's file is parsed at once.
-let reading = Promise.resolve();
-function read(message) {
-  const done = reading.then(() => new Promise((resolve, reject) => {
-    const reader = new Worker(new URL('./search-reader.js', import.meta.url), { type: 'module' });
-    const end = (settle, value) => {
-      reader.terminate();
-      settle(value);
-    };
-    reader.onmessage = ({ data }) => (data.failed ? end(reject, new Error('not read')) : end(resolve, data));
-    reader.onerror = () => end(reject, new Error('not read'));
-    reader.postMessage(message);
-  }));
-  reading = done.catch(() => {});
-  return done;
+// they leave goes with it; a few at a time, so that the first search waits for the slowest
+// Bible rather than for all of them in turn, while only a few files are parsed at once.
+const READERS = 6;
+const waiting = [];
+let reading = 0;
+function next() {
+  if (reading >= READERS || !waiting.length) return;
+  const { message, resolve, reject } = waiting.shift();
+  reading += 1;
+  const reader = new Worker(new URL('./search-reader.js', import.meta.url), { type: 'module' });
+  const end = (settle, value) => {
+    reader.terminate();
+    reading -= 1;
+    next();
+    settle(value);
+  };
+  reader.onmessage = ({ data }) => (data.failed ? end(reject, new Error('not read')) : end(resolve, data));
+  reader.onerror = () => end(reject, new Error('not read'));
+  reader.postMessage(message);
+}
+const read = (message) => new Promise((resolve, reject) => {
+  waiting.push({ message, resolve, reject });
+  next();
+});
+
+async function builtIn(id) {
+  const response = await fetch(new URL(`../bibles/${id}.json`, import.meta.url));
+  if (!response.ok) throw new Error(response.statusText);
+  return response.blob();
 }
 
-const load = async (id, file) => ({ ...(await read({ id, file })).copy, texts: new Map() });
+const listed = (folded) => ({ texts: cutTexts(folded), plain: folded.plain });
+
+// The form most searches compare in (words, phrases, any word, whole words), made as each
+// Bible is read. A reader makes the copy and two others fold half of the verses each, each
+// parsing the file itself, so that the first search waits for the longest of them, not for
+// all of the work in turn.
+const usual = { match: 'words', capitals: false };
+const PARTS = 2;
+async function load(id, added) {
+  const file = added ?? await builtIn(id); // fetched once, and read faster as a Blob
+  const parts = Array.from({ length: PARTS }, (_, k) => read({ id, file, request: usual, part: [k, PARTS] }));
+  const [{ copy }, ...folded] = await Promise.all([read({ id, file }), ...parts]);
+  return { ...copy, texts: new Map([[comparedForm(usual), listed(joinedTexts(folded.map((part) => part.folded)))]]) };
+}
 
 async function textsOf(copy, request) {
   const form = comparedForm(request);
   if (!copy.texts.has(form)) {
-    const { folded } = await read({ text: copy.text, request });
-    copy.texts.set(form, { texts: Array.from(folded.texts.ends, (_, i) => unpacked(folded.texts, i)), plain: folded.plain });
+    const making = read({ text: copy.text, request }).then(({ folded }) => listed(folded));
+    making.catch(() => copy.texts.delete(form)); // tried again by the next search
+    copy.texts.set(form, making);
   }
   return copy.texts.get(form);
 }

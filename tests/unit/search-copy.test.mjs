@@ -3,8 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { search, verses } from '../../src/js/search.js';
-import { pack, unpacked, compactCopy, transfer, itemOf, foldedTexts, searchCopies } from '../../src/js/search-copy.js';
+import { search, verses, comparedForm } from '../../src/js/search.js';
+import { pack, unpacked, compactCopy, transfer, itemOf, foldedTexts, cutTexts, joinedTexts, unpackedAll, searchCopies } from '../../src/js/search-copy.js';
 import { requests } from '../support/search-sameness.mjs';
 
 const isNew = (code) => ['JHN', 'ROM'].includes(code);
@@ -37,7 +37,7 @@ test('a copy, handed over as a worker hands it, gives back every verse item', as
 
 test('searches of every kind over copies find what the matcher finds in the verse items', async () => {
   const all = await bibles();
-  const copies = all.map(compactCopy);
+  const copies = all.map((bible) => compactCopy(bible));
   const kinds = [
     { text: 'faith' }, { text: 'son of man', match: 'phrase' }, { text: 'faith chikhulup*', match: 'any' },
     { text: 'lord god', whole: true }, { text: 'Lord', whole: true, capitals: true }, { text: '\\w*ness\\b', match: 'pattern' },
@@ -47,10 +47,23 @@ test('searches of every kind over copies find what the matcher finds in the vers
     const area = ['all', 'old', 'new', 'ROM'][n % 4];
     const page = { from: n % 3 ? 0 : 150, size: 100 };
     const compared = copies.map((copy) => {
-      const { texts, plain } = foldedTexts(copy.text, request);
-      return { texts: Array.from(texts.ends, (_, i) => unpacked(texts, i)), plain };
+      const folded = foldedTexts(unpackedAll(copy.text), request);
+      return { texts: cutTexts(structuredClone(folded)), plain: folded.plain };
     });
     const expected = search([...verses(all, area, isNew)], { ...request, area }, page);
     assert.deepEqual(searchCopies(copies, compared, { ...request, area }, page, isNew), expected, `${JSON.stringify(request)} in ${area}`);
+  }
+});
+
+test('compared texts folded in parts and joined are those folded whole', async () => {
+  const [, kjv] = await bibles();
+  const texts = unpackedAll(compactCopy(kjv).text).slice(0, 500).concat(['', 'God’s', 'אַ֥שְֽׁרֵי']);
+  for (const request of [{ match: 'words', capitals: false }, { match: 'pattern', capitals: false }]) {
+    const whole = foldedTexts(texts, request);
+    for (const cuts of [[texts.length], [0, texts.length], [1, 250, texts.length], [texts.length - 1, texts.length]]) {
+      const parts = cuts.map((to, k) => foldedTexts(texts.slice(k ? cuts[k - 1] : 0, to), request));
+      assert.deepEqual(joinedTexts(parts), whole, `${request.match} cut at ${cuts}`);
+      assert.deepEqual(cutTexts(joinedTexts(parts)), texts.map(comparedForm(request)));
+    }
   }
 });
