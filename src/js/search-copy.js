@@ -55,39 +55,52 @@ export function itemOf(copy, i) {
 // The copy's verses as `search` takes them.
 export const itemsOf = (copy) => ({ length: copy.length, at: (i) => itemOf(copy, i) });
 
-// The compared texts of `texts` in the form of `request`: all of them joined in one string,
-// where each ends in it, and 1 for each that is ASCII only. One string crosses to another
-// worker as one copy, and the texts cut from it share its characters (one byte each where all
-// of them fit in one).
+// The compared texts of `texts` in the form of `request`, and 1 for each that is ASCII only
+// (`plain`): those joined in one string and the others in another (`joined`), so that a few
+// verses in other letters do not make every character of the first take two bytes; `ends`:
+// where each ends in its string. A string crosses to another worker as one copy, and the
+// texts cut from it share its characters.
 export function foldedTexts(texts, request) {
   const form = comparedForm(request);
   const folded = texts.map(form);
+  const plain = Uint8Array.from(folded, (compared) => (asciiOnly(compared) ? 1 : 0));
   const ends = new Uint32Array(folded.length);
-  let at = 0;
+  const at = [0, 0];
   folded.forEach((compared, i) => {
-    at += compared.length;
-    ends[i] = at;
+    at[plain[i]] += compared.length;
+    ends[i] = at[plain[i]];
   });
-  return { joined: folded.join(''), ends, plain: Uint8Array.from(folded, (compared) => (asciiOnly(compared) ? 1 : 0)) };
+  return { joined: [0, 1].map((kind) => folded.filter((_, i) => plain[i] === kind).join('')), ends, plain };
 }
 
 // Compared texts of foldedTexts made in parts, in order, as one.
 export function joinedTexts(parts) {
   const ends = new Uint32Array(parts.reduce((sum, part) => sum + part.ends.length, 0));
   const plain = new Uint8Array(ends.length);
+  const length = [0, 0];
   let at = 0;
-  let length = 0;
   for (const part of parts) {
-    ends.set(part.ends.map((end) => end + length), at);
+    part.ends.forEach((end, i) => {
+      ends[at + i] = end + length[part.plain[i]];
+    });
     plain.set(part.plain, at);
     at += part.ends.length;
-    length += part.joined.length;
+    [0, 1].forEach((kind) => {
+      length[kind] += part.joined[kind].length;
+    });
   }
-  return { joined: parts.map((part) => part.joined).join(''), ends, plain };
+  return { joined: [0, 1].map((kind) => parts.map((part) => part.joined[kind]).join('')), ends, plain };
 }
 
 // The compared texts of foldedTexts as a list, one for each verse of the copy.
-export const cutTexts = ({ joined, ends }) => Array.from(ends, (end, i) => joined.slice(i ? ends[i - 1] : 0, end));
+export function cutTexts({ joined, ends, plain }) {
+  const at = [0, 0];
+  return Array.from(ends, (end, i) => {
+    const text = joined[plain[i]].slice(at[plain[i]], end);
+    at[plain[i]] = end;
+    return text;
+  });
+}
 
 // A request over copies, those of its area in turn, with each copy's compared texts in the
 // request's form (`compared[k]` for `copies[k]`: the texts, and 1 for each that is ASCII only).

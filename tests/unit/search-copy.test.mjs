@@ -57,10 +57,10 @@ test('searches of every kind over copies find what the matcher finds in the vers
 
 test('compared texts folded in parts and joined are those folded whole', async () => {
   const [, kjv] = await bibles();
-  const texts = unpackedAll(compactCopy(kjv).text).slice(0, 500).concat(['', 'God’s', 'אַ֥שְֽׁרֵי']);
+  const texts = ['אַ֥שְֽׁרֵי', ...unpackedAll(compactCopy(kjv).text).slice(0, 500), 'é', '', 'God’s', 'הָאִ֗ישׁ'];
   for (const request of [{ match: 'words', capitals: false }, { match: 'pattern', capitals: false }]) {
     const whole = foldedTexts(texts, request);
-    for (const cuts of [[texts.length], [0, texts.length], [1, 250, texts.length], [texts.length - 1, texts.length]]) {
+    for (const cuts of [[texts.length], [0, texts.length], [1, 250, texts.length], [2, 502, texts.length - 1, texts.length]]) {
       const parts = cuts.map((to, k) => foldedTexts(texts.slice(k ? cuts[k - 1] : 0, to), request));
       assert.deepEqual(joinedTexts(parts), whole, `${request.match} cut at ${cuts}`);
       assert.deepEqual(cutTexts(joinedTexts(parts)), texts.map(comparedForm(request)));
