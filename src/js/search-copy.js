@@ -56,10 +56,11 @@ export function itemOf(copy, i) {
 export const itemsOf = (copy) => ({ length: copy.length, at: (i) => itemOf(copy, i) });
 
 // The compared texts of `texts` in the form of `request`, and 1 for each that is ASCII only
-// (`plain`): those joined in one string and the others in another (`joined`), so that a few
-// verses in other letters do not make every character of the first take two bytes; `ends`:
-// where each ends in its string. A string crosses to another worker as one copy, and the
-// texts cut from it share its characters.
+// (`plain`): those as the bytes of their characters in one buffer (`ascii`), the others joined
+// in one string (`other`); `ends`: where each ends in its own. The bytes cross to another
+// worker without a copy and are made one string there that keeps a byte a character (a
+// text read from a file with other letters in it would keep two), and the texts cut from a
+// string share its characters.
 export function foldedTexts(texts, request) {
   const form = comparedForm(request);
   const folded = texts.map(form);
@@ -70,13 +71,17 @@ export function foldedTexts(texts, request) {
     at[plain[i]] += compared.length;
     ends[i] = at[plain[i]];
   });
-  return { joined: [0, 1].map((kind) => folded.filter((_, i) => plain[i] === kind).join('')), ends, plain };
+  const joined = (kind) => folded.filter((_, i) => plain[i] === kind).join('');
+  return { ascii: encoder.encode(joined(1)), other: joined(0), ends, plain };
 }
+
+export const foldedBuffers = (folded) => [folded.ascii.buffer, folded.ends.buffer, folded.plain.buffer];
 
 // Compared texts of foldedTexts made in parts, in order, as one.
 export function joinedTexts(parts) {
   const ends = new Uint32Array(parts.reduce((sum, part) => sum + part.ends.length, 0));
   const plain = new Uint8Array(ends.length);
+  const ascii = new Uint8Array(parts.reduce((sum, part) => sum + part.ascii.length, 0));
   const length = [0, 0];
   let at = 0;
   for (const part of parts) {
@@ -84,16 +89,17 @@ export function joinedTexts(parts) {
       ends[at + i] = end + length[part.plain[i]];
     });
     plain.set(part.plain, at);
+    ascii.set(part.ascii, length[1]);
     at += part.ends.length;
-    [0, 1].forEach((kind) => {
-      length[kind] += part.joined[kind].length;
-    });
+    length[0] += part.other.length;
+    length[1] += part.ascii.length;
   }
-  return { joined: [0, 1].map((kind) => parts.map((part) => part.joined[kind]).join('')), ends, plain };
+  return { ascii, other: parts.map((part) => part.other).join(''), ends, plain };
 }
 
 // The compared texts of foldedTexts as a list, one for each verse of the copy.
-export function cutTexts({ joined, ends, plain }) {
+export function cutTexts({ ascii, other, ends, plain }) {
+  const joined = [other, decoder.decode(ascii)];
   const at = [0, 0];
   return Array.from(ends, (end, i) => {
     const text = joined[plain[i]].slice(at[plain[i]], end);

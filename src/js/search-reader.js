@@ -2,7 +2,7 @@
 // is then ended: what reading leaves (the file's whole text, its parse, the folding's passing
 // strings) goes with this worker's heap, which the search worker's would keep.
 import { numberIndex } from './search.js';
-import { versesOf, compactCopy, transfer, foldedTexts, unpackedAll } from './search-copy.js';
+import { versesOf, compactCopy, transfer, foldedTexts, foldedBuffers, unpackedAll } from './search-copy.js';
 
 async function fetched(name) {
   const response = await fetch(new URL(`../bibles/${name}.json`, import.meta.url));
@@ -38,8 +38,6 @@ async function numbersOf(id, file) {
   return numbers ? numberIndex(items, spansByItem(items, (code) => numbers.books[code])) : new Map();
 }
 
-const folding = (folded) => [folded.ends.buffer, folded.plain.buffer];
-
 // `numbers`: where the Bible's Strong's numbers stand; `request`: the compared texts in the
 // form of that request of a copy's packed texts (`text`) or of the Bible, of the kth of n
 // equal parts of its verses when `part` is [k, n]; otherwise the Bible's copy.
@@ -54,7 +52,7 @@ self.onmessage = async ({ data: { id, file, numbers, text, request, part = [0, 1
       const texts = text ? unpackedAll(text) : versesOf(await bibleOf(id, file)).map((item) => item.text);
       const [k, n] = part;
       const folded = foldedTexts(texts.slice(Math.floor((texts.length * k) / n), Math.floor((texts.length * (k + 1)) / n)), request);
-      postMessage({ folded }, folding(folded));
+      postMessage({ folded }, foldedBuffers(folded));
       return;
     }
     const copy = compactCopy(await bibleOf(id, file));

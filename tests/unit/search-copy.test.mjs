@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { search, verses, comparedForm } from '../../src/js/search.js';
-import { pack, unpacked, compactCopy, transfer, itemOf, foldedTexts, cutTexts, joinedTexts, unpackedAll, searchCopies } from '../../src/js/search-copy.js';
+import { pack, unpacked, compactCopy, transfer, itemOf, foldedTexts, foldedBuffers, cutTexts, joinedTexts, unpackedAll, searchCopies } from '../../src/js/search-copy.js';
 import { requests } from '../support/search-sameness.mjs';
 
 const isNew = (code) => ['JHN', 'ROM'].includes(code);
@@ -47,8 +47,9 @@ test('searches of every kind over copies find what the matcher finds in the vers
     const area = ['all', 'old', 'new', 'ROM'][n % 4];
     const page = { from: n % 3 ? 0 : 150, size: 100 };
     const compared = copies.map((copy) => {
-      const folded = foldedTexts(unpackedAll(copy.text), request);
-      return { texts: cutTexts(structuredClone(folded)), plain: folded.plain };
+      const made = foldedTexts(unpackedAll(copy.text), request);
+      const folded = structuredClone(made, { transfer: foldedBuffers(made) });
+      return { texts: cutTexts(folded), plain: folded.plain };
     });
     const expected = search([...verses(all, area, isNew)], { ...request, area }, page);
     assert.deepEqual(searchCopies(copies, compared, { ...request, area }, page, isNew), expected, `${JSON.stringify(request)} in ${area}`);
