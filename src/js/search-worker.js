@@ -1,58 +1,73 @@
 // The search worker: keeps its copies of the Bibles and runs each search away from the page.
-import { search, verses, inArea, comparedForm, asciiOnly, SearchProblem, typedNumber, numberIndex, searchNumber } from './search.js';
+import { search, prepare, inArea, comparedForm, SearchProblem, typedNumber, searchNumber } from './search.js';
+import { itemsOf, cutTexts, joinedTexts, searchCopies } from './search-copy.js';
 import { isNewTestament } from './books.js';
 
-// Per Bible id: its verse items, and per form their compared texts and whether each is
-// ASCII only, made when first needed. A built-in Bible is fetched and an added one's file
-// read here, so the page never spends its own time copying one over; until it has come, its
-// entry is the promise of it.
+// Per Bible id: its compact copy (search-copy.js), and per form its compared texts and
+// whether each is ASCII only, made when first needed. A built-in Bible is fetched and an added
+// one's file read here, so the page never spends its own time copying one over; until it has
+// come, its entry is the promise of it.
 const copies = new Map();
 // Per Bible id: where its Strong's numbers stand (numberIndex), made at its first search by
-// number from the added Bible's file or the built-in one's numbers file, which a Bible
-// without numbers does not have.
+// number.
 const numbers = new Map();
 const files = new Map();
 
-const copyOf = (bible) => ({ items: [...verses([bible], 'all', isNewTestament)], texts: new Map() });
+// Reading and folding are each done in a worker of their own that is ended after, so the heap
+// they leave goes with it; a few at a time, so that the first search waits for the slowest
+// Bible rather than for all of them in turn, while only a few files are parsed at once.
+const READERS = 6;
+const waiting = [];
+let reading = 0;
+function next() {
+  if (reading >= READERS || !waiting.length) return;
+  const { message, resolve, reject } = waiting.shift();
+  reading += 1;
+  const reader = new Worker(new URL('./search-reader.js', import.meta.url), { type: 'module' });
+  const end = (settle, value) => {
+    reader.terminate();
+    reading -= 1;
+    next();
+    settle(value);
+  };
+  reader.onmessage = ({ data }) => (data.failed ? end(reject, new Error('not read')) : end(resolve, data));
+  reader.onerror = () => end(reject, new Error('not read'));
+  reader.postMessage(message);
+}
+const read = (message) => new Promise((resolve, reject) => {
+  waiting.push({ message, resolve, reject });
+  next();
+});
 
-async function load(id, file) {
-  if (file) return copyOf(JSON.parse(await file.text()));
+async function builtIn(id) {
   const response = await fetch(new URL(`../bibles/${id}.json`, import.meta.url));
   if (!response.ok) throw new Error(response.statusText);
-  return copyOf(await response.json());
+  return response.blob();
 }
 
-function textsOf(copy, form) {
+const listed = (folded) => ({ texts: cutTexts(folded), plain: folded.plain });
+
+// The form most searches compare in (words, phrases, any word, whole words), made as each
+// Bible is read. A reader makes the copy and two others fold half of the verses each, each
+// parsing the file itself, so that the first search waits for the longest of them, not for
+// all of the work in turn.
+const usual = { match: 'words', capitals: false };
+const PARTS = 2;
+async function load(id, added) {
+  const file = added ?? await builtIn(id); // fetched once, and read faster as a Blob
+  const parts = Array.from({ length: PARTS }, (_, k) => read({ id, file, request: usual, part: [k, PARTS] }));
+  const [{ copy }, ...folded] = await Promise.all([read({ id, file }), ...parts]);
+  return { ...copy, texts: new Map([[comparedForm(usual), listed(joinedTexts(folded.map((part) => part.folded)))]]) };
+}
+
+async function textsOf(copy, request) {
+  const form = comparedForm(request);
   if (!copy.texts.has(form)) {
-    const texts = copy.items.map((item) => form(item.text));
-    copy.texts.set(form, { texts, plain: texts.map(asciiOnly) });
+    const making = read({ text: copy.text, request }).then(({ folded }) => listed(folded));
+    making.catch(() => copy.texts.delete(form)); // tried again by the next search
+    copy.texts.set(form, making);
   }
   return copy.texts.get(form);
-}
-
-// The verse's spans for each item of `copy`: the nth verse of an item's chapter in `chapters`
-// (book code → chapters of verses' spans).
-function spansByItem(copy, chapters) {
-  let nth = 0;
-  const spans = copy.items.map((item, i) => {
-    const before = copy.items[i - 1];
-    nth = before && before.book === item.book && before.chapter === item.chapter ? nth + 1 : 0;
-    return chapters(item.book)?.[item.chapter - 1]?.[nth] || undefined;
-  });
-  return (i) => spans[i];
-}
-
-async function numbersFrom(id, copy) {
-  if (files.has(id)) {
-    const bible = JSON.parse(await files.get(id).text());
-    const books = new Map();
-    for (const book of bible.books) if (!books.has(book.code)) books.set(book.code, book.chapters.map((c) => (c ?? []).map((v) => v.s)));
-    return numberIndex(copy.items, spansByItem(copy, (code) => books.get(code)));
-  }
-  const response = await fetch(new URL(`../bibles/${id}.numbers.json`, import.meta.url)).catch(() => null);
-  if (!response?.ok) return new Map();
-  const { books } = await response.json();
-  return numberIndex(copy.items, spansByItem(copy, (code) => books[code]));
 }
 
 async function searchNumbers(number, request, page, ids) {
@@ -60,29 +75,18 @@ async function searchNumbers(number, request, page, ids) {
   for (const id of ids) {
     const copy = copies.get(id);
     if (!copy) continue;
-    if (!numbers.has(id)) numbers.set(id, numbersFrom(id, copy));
-    sources.push({ items: copy.items, index: await numbers.get(id) });
+    if (!numbers.has(id)) numbers.set(id, read({ id, file: files.get(id), numbers: true }).then(({ index }) => index));
+    sources.push({ items: itemsOf(copy), index: await numbers.get(id) });
   }
   return searchNumber(sources, number, (item) => inArea(item.book, request.area, isNewTestament), page);
 }
 
-function searchBibles(request, page, ids) {
-  const form = comparedForm(request);
-  const items = [];
-  const texts = [];
-  const plain = [];
-  for (const id of ids) {
-    const copy = copies.get(id);
-    if (!copy) continue;
-    const compared = textsOf(copy, form);
-    copy.items.forEach((item, i) => {
-      if (!inArea(item.book, request.area, isNewTestament)) return;
-      items.push(item);
-      texts.push(compared.texts[i]);
-      plain.push(compared.plain[i]);
-    });
-  }
-  return search(items, request, page, texts, plain);
+async function searchBibles(request, page, ids) {
+  const plan = prepare(request); // a mistake is told before any texts are made
+  if (plan instanceof SearchProblem) throw plan;
+  const held = ids.map((id) => copies.get(id)).filter(Boolean);
+  const compared = await Promise.all(held.map((copy) => textsOf(copy, request)));
+  return searchCopies(held, compared, request, page, isNewTestament);
 }
 
 // Bibles whose file the page is still reading: the copy's promise is settled when it comes.
@@ -113,7 +117,7 @@ self.onmessage = async ({ data }) => {
     for (const wanted of ids) if (copies.get(wanted) instanceof Promise) copies.set(wanted, await copies.get(wanted));
     const number = !items && request.match !== 'pattern' && typedNumber(request.text);
     const result = number ? await searchNumbers(number, request, page, ids)
-      : items ? search(items, request, page) : searchBibles(request, page, ids);
+      : items ? search(items, request, page) : await searchBibles(request, page, ids);
     postMessage({ id, result });
   } catch (error) {
     const problem = error instanceof SearchProblem ? error.message : 'The search could not finish. Try different words.';

@@ -266,9 +266,11 @@ function partsMarked(shown, marked) {
 // Whether a compared text is ASCII only, worked out once by callers that keep their texts.
 export const asciiOnly = (text) => ascii.test(text);
 
-// Runs a request over the items, in order. `texts`, when given, holds the items' compared
-// texts (`comparedForm` of the request) made earlier by the caller, and `plain` whether each
-// of them is ASCII only (false keeps that item on the every-alphabet patterns).
+// Runs a request over the items, in order: an array, or anything with a `length` and an
+// `at(i)` that makes the ith item, which is asked for only for those matched when `texts` are
+// given. `texts`, when given, holds the items' compared texts (`comparedForm` of the request)
+// made earlier by the caller, and `plain` whether each of them is ASCII only (false keeps
+// that item on the every-alphabet patterns).
 export function search(items, request, { from = 0, size = 100 } = {}, texts, plain) {
   const plan = prepare(request);
   if (plan instanceof SearchProblem) throw plan;
@@ -276,12 +278,11 @@ export function search(items, request, { from = 0, size = 100 } = {}, texts, pla
   const books = new Set();
   const hits = [];
   let total = 0;
-  let index = 0;
-  for (const item of items) {
-    const compared = texts ? texts[index] : form(item.text);
+  for (let index = 0; index < items.length; index += 1) {
+    const compared = texts ? texts[index] : form(items.at(index).text);
     const patterns = patternsFor(plan, compared, plain?.[index]);
-    index += 1;
     if (!matches(patterns, compared)) continue;
+    const item = items.at(index);
     if (total >= from && total < from + size) {
       const { text, ...fields } = item;
       hits.push({ ...fields, parts: partsOf(text, patterns.all, plan.raw, request.capitals) });
@@ -353,7 +354,7 @@ export function numberIndex(items, spansOf) {
 }
 
 // The verses whose words carry `number`, from each source ({ items, index }, `index` from
-// numberIndex) in turn, where `wanted(item)` (in the search's area); counted and paged as
+// numberIndex, `items` as `search` takes them) in turn, where `wanted(item)` (in the search's area); counted and paged as
 // words are, with the numbered words marked.
 export function searchNumber(sources, number, wanted, { from = 0, size = 100 } = {}) {
   const books = new Set();
@@ -363,7 +364,7 @@ export function searchNumber(sources, number, wanted, { from = 0, size = 100 } =
     const list = index.get(number) ?? [];
     for (let k = 0; k < list.length;) {
       const at = list[k];
-      const item = items[at];
+      const item = items.at(at);
       const take = wanted(item) && total >= from && total < from + size;
       const shown = take ? readable(item.text) : '';
       const marked = new Uint8Array(shown.length);
