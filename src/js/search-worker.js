@@ -16,7 +16,8 @@ const files = new Map();
 // Reading and folding are each done in a worker of their own that is ended after, so the heap
 // they leave goes with it; a few at a time, so that the first search waits for the slowest
 // Bible rather than for all of them in turn, while only a few files are parsed at once.
-const READERS = 6;
+// No more than the machine has cores for: a slow laptop parses one or two files at a time.
+const READERS = Math.max(1, Math.min(6, navigator.hardwareConcurrency || 2));
 const waiting = [];
 let reading = 0;
 function next() {
