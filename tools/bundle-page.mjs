@@ -4,12 +4,11 @@
 // the same instance, so that what imports `/js/x.js` in the running page still meets its state.
 // The sources stay modules for development and tests.
 //   node tools/bundle-page.mjs <js folder> <overlay js folder> <output js folder>
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { build } from 'esbuild';
 
-const workers = ['search-worker.js', 'convert-worker.js'];
 const options = { bundle: true, format: 'esm', target: 'es2022', charset: 'utf8', logLevel: 'error', write: false };
 
 // The name under which the page's script hands on a module's bindings.
@@ -24,7 +23,7 @@ export function standIn(file, exports) {
   return `${lines.join('\n')}\n`;
 }
 
-async function main([sources, overlay, output]) {
+export async function bundlePage(sources, overlay, output) {
   if (!output) throw new Error('usage: bundle-page.mjs <js folder> <overlay js folder> <output js folder>');
   // The configured modules of the overlay take the place of the sources' own, as in the page.
   const staged = mkdtempSync(path.join(tmpdir(), 'page-js-'));
@@ -41,7 +40,8 @@ async function main([sources, overlay, output]) {
     mkdirSync(output, { recursive: true });
     writeFileSync(path.join(output, 'app.js'), page.outputFiles[0].contents);
     for (const file of modules) writeFileSync(path.join(output, file), standIn(file, exportsOf.get(file)));
-    for (const file of workers) {
+    // Workers are started by URL, so each is built whole from its own entry.
+    for (const file of readdirSync(staged).filter((name) => name.endsWith('-worker.js'))) {
       const worker = await build({ ...options, entryPoints: [path.join(staged, file)] });
       writeFileSync(path.join(output, file), worker.outputFiles[0].contents);
     }
@@ -51,7 +51,7 @@ async function main([sources, overlay, output]) {
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
-  main(process.argv.slice(2)).catch((error) => {
+  bundlePage(...process.argv.slice(2)).catch((error) => {
     console.error(`bundle-page: ${error.message}`);
     process.exit(1);
   });
