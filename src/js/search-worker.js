@@ -24,7 +24,7 @@ function next() {
   if (reading >= READERS || !waiting.length) return;
   const { message, resolve, reject } = waiting.shift();
   reading += 1;
-  const reader = new Worker(new URL('./search-reader.js', import.meta.url), { type: 'module' });
+  const reader = new Worker(new URL('./search-reader-worker.js', import.meta.url), { type: 'module' });
   const end = (settle, value) => {
     reader.terminate();
     reading -= 1;

@@ -2,7 +2,7 @@
 // page script's own instance, the configured modules win over the sources, workers stand alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -48,4 +48,15 @@ test('stand-in modules for each shape of exports', () => {
     [[], "import { module_x_y as bindings } from './app.js';\n"],
   ];
   for (const [exports, expected] of cases) assert.equal(standIn('x-y.js', exports), expected, exports.join());
+});
+
+// The build makes a script of its own only for a file named as a worker: one loaded as a worker
+// under another name would be a stand-in that waits for a page that is not there.
+test('every worker the page or a worker starts is named as one', () => {
+  const sources = path.resolve('src/js');
+  const started = readdirSync(sources).filter((name) => name.endsWith('.js'))
+    .flatMap((name) => [...readFileSync(path.join(sources, name), 'utf8').matchAll(/new (?:Shared)?Worker\(new URL\('\.\/([^']+)'/g)]
+      .map((found) => found[1]));
+  assert.ok(started.length >= 3, `workers found: ${started}`);
+  for (const name of started) assert.match(name, /-worker\.js$/, name);
 });
