@@ -27,22 +27,25 @@ export async function bundlePage(sources, overlay, output) {
   if (!output) throw new Error('usage: bundle-page.mjs <js folder> <overlay js folder> <output js folder>');
   // The configured modules of the overlay take the place of the sources' own, as in the page.
   const staged = mkdtempSync(path.join(tmpdir(), 'page-js-'));
+  // Paths in the scripts' comments are taken from there, so that the same sources build the same
+  // scripts wherever they are.
+  const from = { ...options, absWorkingDir: staged };
   try {
     cpSync(sources, staged, { recursive: true });
     cpSync(overlay, staged, { recursive: true });
-    const graph = await build({ ...options, entryPoints: [path.join(staged, 'app.js')], metafile: true });
+    const graph = await build({ ...from, entryPoints: [path.join(staged, 'app.js')], metafile: true });
     const modules = Object.keys(graph.metafile.inputs).map((input) => path.basename(input)).filter((file) => file !== 'app.js');
-    const single = await build({ ...options, entryPoints: modules.map((file) => path.join(staged, file)), bundle: false, metafile: true, outdir: path.join(staged, 'out') });
+    const single = await build({ ...from, entryPoints: modules.map((file) => path.join(staged, file)), bundle: false, metafile: true, outdir: path.join(staged, 'out') });
     const exportsOf = new Map(Object.entries(single.metafile.outputs).map(([file, out]) => [path.basename(file), out.exports]));
 
     const entry = ["export * from './app.js';", ...modules.map((file) => `export * as ${bindingsName(file)} from './${file}';`)].join('\n');
-    const page = await build({ ...options, stdin: { contents: entry, resolveDir: staged, sourcefile: 'page.js' } });
+    const page = await build({ ...from, stdin: { contents: entry, resolveDir: staged, sourcefile: 'page.js' } });
     mkdirSync(output, { recursive: true });
     writeFileSync(path.join(output, 'app.js'), page.outputFiles[0].contents);
     for (const file of modules) writeFileSync(path.join(output, file), standIn(file, exportsOf.get(file)));
     // Workers are started by URL, so each is built whole from its own entry.
     for (const file of readdirSync(staged).filter((name) => name.endsWith('-worker.js'))) {
-      const worker = await build({ ...options, entryPoints: [path.join(staged, file)] });
+      const worker = await build({ ...from, entryPoints: [path.join(staged, file)] });
       writeFileSync(path.join(output, file), worker.outputFiles[0].contents);
     }
   } finally {
