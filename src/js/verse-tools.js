@@ -36,7 +36,9 @@ export function closeTools() {
   for (const verse of page.querySelectorAll('.v.is-open')) markOpen(verse, false);
 }
 
-export function openTools(target, focus) {
+// `heard`, when given, is said with the control the focus goes to, as its description: Orca
+// reads no live region in WebKitGTK, and so it is heard once by every screen reader.
+export function openTools(target, focus, heard) {
   const place = { ...at(), from: target.from, to: target.to ?? target.from };
   if (target.words) place.words = target.words;
   closeTools();
@@ -56,7 +58,12 @@ export function openTools(target, focus) {
   tools.classList.toggle('steady', shownJustNow);
   tools.hidden = false;
   tools.parentElement.hidden = false;
-  if (focus) $(focus)?.focus();
+  const control = focus && $(focus);
+  if (control && heard) {
+    tools.append(el('span', { id: 'tools-heard', hidden: true }, heard));
+    control.setAttribute('aria-describedby', ['tools-heard', control.getAttribute('aria-describedby')].filter(Boolean).join(' '));
+  }
+  control?.focus();
 }
 
 // The first verse the tools are open on, in the Bible of their words.
@@ -103,14 +110,11 @@ export function drawKeepingTools(draw) {
 // The verse tools for `place` and its note: highlight colours, the note form and the buttons.
 function toolsBar(place, note) {
   // Saves the change to the note, which draws the chapter again, and opens the tools again.
-  const apply = (focus, change) => {
+  const apply = (focus, change, heard) => {
     notes.save(place, change);
-    openTools(place, focus);
+    openTools(place, focus, heard);
   };
-  const form = noteForm(note, (text) => {
-    apply('cta-verse-note', { text });
-    announce(text ? 'Note saved' : 'Note removed');
-  });
+  const form = noteForm(note, (text) => apply('cta-verse-note', { text }, text ? 'Note saved' : 'Note removed'));
   const copyStatus = el('span', null, 'Copy');
   const original = el('section', { id: 'original', class: 'original', 'aria-label': 'Original words', tabindex: '-1', hidden: true });
   return [

@@ -199,6 +199,11 @@ test('a saved note is said once', async () => {
   reader.press('H', 'i');
   heard.splice(0);
   await focusThen('#cta-note-save', 'Return');
-  const events = await hear((event) => event.event === 'live' && event.text === 'Note saved', 'Note saved');
-  assert.deepEqual(spoken(events).filter((text) => text === 'Note saved'), ['Note saved']);
+  // with the Note button the focus goes back to, which Orca reads where it reads no live region
+  const withNote = (event) => focusOn('push button', 'Note')(event) && event.description.startsWith('Note saved');
+  const events = [...await hear(withNote, 'Note saved, with the Note button')];
+  await sleep(1000);
+  events.push(...heard.splice(0));
+  const said = [...spoken(events), ...events.filter((event) => event.event === 'focus').map((event) => event.description)];
+  assert.equal(said.filter((text) => text.startsWith('Note saved')).length, 1, `once: ${JSON.stringify(said)}`);
 });
