@@ -1,6 +1,6 @@
 // The verse tools: the bar that opens on a verse, a run of verses or chosen words, with the
 // highlight colours, the note form, bookmark, copy and study.
-import { $, el, fill, icon, button, announce } from './dom.js';
+import { $, el, fill, icon, button, renamed } from './dom.js';
 import { library } from './library.js';
 import { settings, notes } from './store.js';
 import { rangesOf } from './selection.js';
@@ -115,7 +115,6 @@ function toolsBar(place, note) {
     openTools(place, focus, heard);
   };
   const form = noteForm(note, (text) => apply('cta-verse-note', { text }, text ? 'Note saved' : 'Note removed'));
-  const copyStatus = el('span', null, 'Copy');
   const original = el('section', { id: 'original', class: 'original', 'aria-label': 'Original words', tabindex: '-1', hidden: true });
   return [
     el('span', { class: 'ref' }, placeLabel(place)),
@@ -128,7 +127,7 @@ function toolsBar(place, note) {
     }, { icon: 'square-pen', class: 'btn' }),
     button('cta-verse-save', note.saved ? 'Saved' : 'Save', () => apply('cta-verse-save', { saved: !note.saved }),
       { icon: 'bookmark', class: 'btn', 'aria-pressed': String(Boolean(note.saved)) }),
-    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: () => copy(place, copyStatus) }, icon('copy'), copyStatus),
+    el('button', { class: 'btn', type: 'button', id: 'cta-verse-copy', onclick: copyOn(place) }, icon('copy'), el('span', null, 'Copy')),
     place.words && originalButton(place, original),
     button('cta-verse-study', 'Study', () => openStudies({ add: place }), { icon: 'book-open', class: 'btn', title: 'Add to a Bible study' }),
     el('button', {
@@ -220,7 +219,20 @@ function noteForm(note, save) {
   return form;
 }
 
-async function copy(place, status) {
+// The Copy button's press: it then says how the copy went, made anew, since a screen reader
+// hears no change of a name (Orca with WebKitGTK) but hears the new button the focus is on.
+function copyOn(place) {
+  const press = async (event) => {
+    const control = event.currentTarget;
+    const said = await copy(place);
+    if (control.isConnected) {
+      renamed(control, (fresh) => { fresh.querySelector('span').textContent = said; }, (fresh) => fresh.addEventListener('click', press));
+    }
+  };
+  return press;
+}
+
+async function copy(place) {
   let text;
   if (place.words) {
     const id = place.words.bible;
@@ -235,10 +247,8 @@ async function copy(place, status) {
   }
   try {
     await navigator.clipboard.writeText(text);
-    status.textContent = 'Copied';
-    announce('Copied');
+    return 'Copied';
   } catch {
-    status.textContent = 'Copy failed';
-    announce('Copy failed', true);
+    return 'Copy failed';
   }
 }

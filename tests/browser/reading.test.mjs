@@ -298,6 +298,10 @@ test('swatches, own colours, Shift-click, the next-verse button and copying', as
   await page.click('#cta-verse-copy');
   await page.waitForFunction(() => document.querySelector('#cta-verse-copy').textContent === 'Copied');
   assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^And God saw every thing that he had made/);
+  // the button that says "Copied" is a new one, and copies again
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await page.click('#cta-verse-copy');
+  await page.waitForFunction(async () => (await navigator.clipboard.readText()).startsWith('And God saw'));
   await page.close();
 });
 

@@ -207,3 +207,9 @@ test('a saved note is said once', async () => {
   const said = [...spoken(events), ...events.filter((event) => event.event === 'focus').map((event) => event.description)];
   assert.equal(said.filter((text) => text.startsWith('Note saved')).length, 1, `once: ${JSON.stringify(said)}`);
 });
+
+test('a copy is said by the Copy button the focus stays on', async () => {
+  heard.splice(0);
+  await focusThen('#cta-verse-copy', 'Return');
+  await hear(focusOn('push button', 'Copied'), 'the button saying “Copied”');
+});
