@@ -76,7 +76,12 @@ async function searchNumbers(number, request, page, ids) {
   for (const id of ids) {
     const copy = copies.get(id);
     if (!copy) continue;
-    if (!numbers.has(id)) numbers.set(id, read({ id, file: files.get(id), numbers: true }).then(({ index }) => index));
+    if (!numbers.has(id)) {
+      // a built-in Bible's verses are those of its copy: only its numbers file is fetched
+      const { texts, ...verses } = copy;
+      const source = files.has(id) ? { file: files.get(id) } : { copy: verses };
+      numbers.set(id, read({ id, ...source, numbers: true }).then(({ index }) => index));
+    }
     sources.push({ items: itemsOf(copy), index: await numbers.get(id) });
   }
   return searchNumber(sources, number, (item) => inArea(item.book, request.area, isNewTestament), page);
